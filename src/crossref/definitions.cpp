@@ -1,0 +1,3 @@
+#include "crossref/definitions.h"
+
+namespace morvane {} // namespace morvane

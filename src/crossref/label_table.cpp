@@ -1,0 +1,3 @@
+#include "crossref/label_table.h"
+
+namespace morvane {} // namespace morvane

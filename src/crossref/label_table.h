@@ -1,0 +1,35 @@
+#pragma once
+
+// The label table: for every label line of the listing its name, kind, defining line and the
+// lines that mention it.
+
+#include "text/numbers.h"
+#include "text/text_ops.h"
+
+#include <string_view>
+#include <vector>
+
+namespace morvane {
+
+inline constexpr int reference_budget = 30000;
+
+// Entries are numbered from 1; entry n lives at index n - 1 of each column.
+struct LabelTable {
+  int capacity = 0;        // entries created
+  Integer refs_per_label = 0;
+  std::vector<Text> label_name;
+  std::vector<std::string_view> label_kind; // one of the kind texts, or empty
+  std::vector<Integer> definition_line;
+  std::vector<Integer> reference_lines; // refs_per_label positions per entry; 0 is free
+};
+
+extern LabelTable label_table;
+
+// Sizes the table from `label_count` once, all entries empty: `refs_per_label` is 30000
+// divided by `label_count`, rounded down.
+void create_label_table();
+
+// Position `j` (from 1) of the reference list of entry `entry` (from 1).
+Integer& reference_line(int entry, int j);
+
+} // namespace morvane

@@ -1,0 +1,3 @@
+#include "crossref/matcher.h"
+
+namespace morvane {} // namespace morvane

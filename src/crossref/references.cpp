@@ -1,0 +1,3 @@
+#include "crossref/references.h"
+
+namespace morvane {} // namespace morvane

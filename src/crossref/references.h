@@ -1,0 +1,24 @@
+#pragma once
+
+// The reference pass.
+
+#include "text/numbers.h"
+#include "text/text_ops.h"
+
+#include <string_view>
+
+namespace morvane {
+
+// The text of a numbered line that is searched for label names: the source text from character
+// 24 in capitals, its comment and first word removed. Begins and ends with a blank.
+void build_search_text(std::string_view line, Text& search_text);
+
+// Reads the listing through its summary line and records, for every label, the numbers of the
+// numbered lines whose search text holds its name.
+void collect_references();
+
+// Stores `line_number` in the first free position of entry `entry`'s references, or drops it
+// when the list is full.
+void add_reference(int entry, Integer line_number);
+
+} // namespace morvane

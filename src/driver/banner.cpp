@@ -1,0 +1,3 @@
+#include "driver/banner.h"
+
+namespace morvane {} // namespace morvane

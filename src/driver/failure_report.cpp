@@ -1,0 +1,3 @@
+#include "driver/failure_report.h"
+
+namespace morvane {} // namespace morvane

@@ -1,0 +1,3 @@
+#include "driver/file_names.h"
+
+namespace morvane {} // namespace morvane

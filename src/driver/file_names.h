@@ -1,0 +1,28 @@
+#pragma once
+
+// The command tail and the two file names derived from it.
+
+#include "text/numbers.h"
+#include "text/text_ops.h"
+
+#include <span>
+
+namespace morvane {
+
+struct DriverValues {
+  Text command_tail;
+  Text listing_name;
+  Text report_name;
+  Integer open_failed = 0;
+};
+
+extern DriverValues driver_values;
+
+// The command tail as typed: the arguments joined by single blanks, leading blanks removed.
+Text command_tail_from(std::span<const char* const> arguments);
+
+// Sets `listing_name` and `report_name` from `command_tail`: upper-cased, cut before its first
+// ".", followed by ".LST" and ".REF".
+void derive_file_names();
+
+} // namespace morvane

@@ -1,0 +1,3 @@
+#include "driver/main_sequence.h"
+
+namespace morvane {} // namespace morvane

@@ -1,0 +1,3 @@
+#include "driver/open_checks.h"
+
+namespace morvane {} // namespace morvane

@@ -1,0 +1,3 @@
+#include "listing/counting.h"
+
+namespace morvane {} // namespace morvane

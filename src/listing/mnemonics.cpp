@@ -1,0 +1,3 @@
+#include "listing/mnemonics.h"
+
+namespace morvane {} // namespace morvane

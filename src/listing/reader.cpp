@@ -1,0 +1,3 @@
+#include "listing/reader.h"
+
+namespace morvane {} // namespace morvane

@@ -1,0 +1,43 @@
+#pragma once
+
+// The listing line format and the line reader with its label decision.
+//
+// Characters 19 to 22 of a line are its number field, the source text starts at character 24,
+// and the summary line is the first one holding "Error(s) detected" at position 3 or later.
+
+#include "text/numbers.h"
+#include "text/text_ops.h"
+
+namespace morvane {
+
+inline constexpr std::string_view summary_marker = "Error(s) detected";
+inline constexpr int summary_threshold = 3;  // a marker found before this position ends nothing
+inline constexpr int number_field_start = 19;
+inline constexpr int number_field_width = 4;
+inline constexpr int source_start = 24;
+inline constexpr int listing_file = 1;
+
+// What the reader leaves about the line just read, and the counters of the counting pass.
+struct ScannerValues {
+  Integer summary_position = 0;
+  Integer line_number = 0;
+  Integer highest_line_number = 0;
+  Integer out_of_order_count = 0;
+  Integer label_count = 0;
+  bool is_label = false;
+  Text first_word;
+  Text rest_text;
+};
+
+extern ScannerValues scanner;
+
+// Characters 19 to 22 of `line`.
+std::string_view number_field(std::string_view line);
+
+// The position of the summary marker in `line`, 0 when it is absent.
+Integer find_summary(std::string_view line);
+
+// Reads the next line of the listing (file 1) and sets the values of `scanner` for it.
+void read_listing_line();
+
+} // namespace morvane

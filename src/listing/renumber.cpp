@@ -1,0 +1,3 @@
+#include "listing/renumber.h"
+
+namespace morvane {} // namespace morvane

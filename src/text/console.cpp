@@ -1,0 +1,3 @@
+#include "text/console.h"
+
+namespace morvane {} // namespace morvane

@@ -1,0 +1,3 @@
+#include "text/file_replace.h"
+
+namespace morvane {} // namespace morvane

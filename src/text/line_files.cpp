@@ -1,0 +1,3 @@
+#include "text/line_files.h"
+
+namespace morvane {} // namespace morvane

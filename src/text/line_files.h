@@ -1,0 +1,61 @@
+#pragma once
+
+// Line files: files named by a small number (1 or 2), read line by line and written item by item.
+// Paths are resolved with `resolve_path`. Every failure is a run-time failure by number.
+
+#include "text/numbers.h"
+#include "text/text_ops.h"
+
+namespace morvane {
+
+inline constexpr int zone_width = 14;
+inline constexpr int highest_file_number = 2;
+inline constexpr unsigned char end_of_data = 0x1A;
+
+// Opens the existing file `path` for reading as `file_number`.
+void open_input(std::string_view path, int file_number);
+
+// Creates or empties `path` and opens it for writing as `file_number`.
+void open_output(std::string_view path, int file_number);
+
+// Opens a new file `path`, which must not exist yet (no symbolic link is followed), for writing
+// as `file_number`; returns false, and opens nothing, when an entry of that name (or a case
+// variant of it) already exists.
+bool open_new_output(std::string_view path, int file_number);
+
+// Closes every open file, writing out what is held for output files first.
+void close_all();
+
+// Closes every open file after writing out what can be written; raises nothing. For the ways out
+// of a run.
+void close_all_quietly() noexcept;
+
+// Deletes the ordinary file `path`.
+void delete_file(std::string_view path);
+
+// Renames `old_path` to `new_path`; failure 58, touching nothing, when `new_path` exists.
+void rename_file(std::string_view old_path, std::string_view new_path);
+
+// The next line of `file_number` without its line end. The text stays valid until the next
+// read from that file.
+const Text& read_line(int file_number);
+
+// True when nothing more can be read from `file_number` (its end, or a 1Ah byte, is next).
+bool at_end(int file_number);
+
+// Appends the bytes of `text` to the current line of `file_number`.
+void write_item(int file_number, std::string_view text);
+
+// Blanks up to the next 14-column zone edge: always 1 to 14 of them.
+void next_zone(int file_number);
+
+// `value` in its print form.
+void write_number(int file_number, Integer value);
+
+// `value` in the patterned form of `pattern` ("#####").
+void write_using(int file_number, std::string_view pattern, Integer value);
+
+// CR LF.
+void end_line(int file_number);
+
+} // namespace morvane

@@ -1,0 +1,3 @@
+#include "text/numbers.h"
+
+namespace morvane {} // namespace morvane

@@ -1,0 +1,3 @@
+#include "text/paths.h"
+
+namespace morvane {} // namespace morvane

@@ -1,0 +1,3 @@
+#include "text/print_forms.h"
+
+namespace morvane {} // namespace morvane
