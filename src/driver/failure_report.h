@@ -5,6 +5,6 @@
 namespace morvane {
 
 // Writes "Error", the failure number, " at pgm-ctr:" and the position on a line of its own.
-void failure_report(const RunTimeFailure& failure);
+void failure_report(const RunTimeFailure &failure);
 
 } // namespace morvane

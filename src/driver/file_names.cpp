@@ -1,3 +1,29 @@
 #include "driver/file_names.h"
 
-namespace morvane {} // namespace morvane
+#include "listing/reader.h"
+#include "report/report.h"
+
+namespace morvane {
+
+DriverValues driver_values;
+
+Text command_tail_from(std::span<const char *const> arguments) {
+  Text tail;
+  for (const char *argument : arguments) {
+    if (&argument != &arguments.front())
+      tail += blank;
+    tail += argument;
+  }
+  return tail;
+}
+
+void derive_file_names() {
+  const Text tail = upper_case(driver_values.command_tail);
+  std::string_view stem = tail;
+  if (const int dot = find_text(1, tail, "."); dot != 0)
+    stem = left_part(tail, dot - 1);
+  report_name = join_texts(stem, ".REF");
+  listing_name = join_texts(stem, ".LST");
+}
+
+} // namespace morvane

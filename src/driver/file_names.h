@@ -9,17 +9,17 @@
 
 namespace morvane {
 
+// The listing's and the report's names live with the passes that read and write them
+// (`listing_name` in listing/reader.h, `report_name` in report/report.h).
 struct DriverValues {
   Text command_tail;
-  Text listing_name;
-  Text report_name;
   Integer open_failed = 0;
 };
 
 extern DriverValues driver_values;
 
-// The command tail as typed: the arguments joined by single blanks, leading blanks removed.
-Text command_tail_from(std::span<const char* const> arguments);
+// The command tail as typed: the arguments joined by single blanks.
+Text command_tail_from(std::span<const char *const> arguments);
 
 // Sets `listing_name` and `report_name` from `command_tail`: upper-cased, cut before its first
 // ".", followed by ".LST" and ".REF".

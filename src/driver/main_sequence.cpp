@@ -1,3 +1,134 @@
 #include "driver/main_sequence.h"
 
-namespace morvane {} // namespace morvane
+#include "crossref/definitions.h"
+#include "crossref/label_table.h"
+#include "crossref/references.h"
+#include "driver/banner.h"
+#include "driver/failure_report.h"
+#include "driver/file_names.h"
+#include "driver/open_checks.h"
+#include "listing/counting.h"
+#include "listing/mnemonics.h"
+#include "listing/reader.h"
+#include "listing/renumber.h"
+#include "report/report.h"
+#include "text/console.h"
+#include "text/failure.h"
+#include "text/line_files.h"
+#include "text/paths.h"
+
+#include <algorithm>
+#include <new>
+
+namespace morvane {
+
+namespace {
+
+constexpr int memory_exhausted_position = 901;
+
+// Every program-wide value starts afresh, so two runs in one process are independent.
+void reset_run_state(int working_directory_fd, std::ostream &console_out,
+                     bool console_is_terminal) {
+  close_all_quietly();
+  set_working_directory(working_directory_fd);
+  start_console(console_out, console_is_terminal);
+  driver_values = DriverValues{};
+  scanner = ScannerValues{};
+  label_table = LabelTable{};
+  listing_name.clear();
+  report_name.clear();
+}
+
+void write_count_line() {
+  console_write(",");
+  console_write_number(scanner.label_count);
+  console_write("labels found");
+  console_end_line();
+}
+
+void write_no_labels_notice() {
+  console_end_line();
+  console_write(listing_name);
+  console_write(" contains no labels, cross reference not neccessary.");
+  console_end_line();
+  console_end_line();
+}
+
+void write_progress_line(std::string_view text) {
+  console_write(text);
+  console_end_line();
+}
+
+// A label line whose number field is below -0.5 is unnumbered when counted but numbered once
+// renumbered, so the renumbered listing can hold more labels than were counted. Count again,
+// silently, and size the table from the larger count. A failure here is left for the definition
+// pass, which meets the same line and reports it after its console line.
+void recount_after_renumbering() {
+  const ScannerValues counted = scanner;
+  Integer recount = 0;
+  try {
+    count_labels();
+    recount = scanner.label_count;
+  } catch (const RunTimeFailure &) {
+    close_all_quietly();
+  }
+  scanner = counted;
+  scanner.label_count = std::max(counted.label_count, recount);
+}
+
+int run_main_sequence() {
+  show_banner();
+  derive_file_names();
+  check_files();
+  if (driver_values.open_failed != 0)
+    return exit_unable_to_open;
+
+  load_mnemonics();
+  console_write("Counting labels");
+  console_flush();
+  count_labels();
+  write_count_line();
+  if (scanner.label_count == 0) {
+    write_no_labels_notice();
+    return exit_done;
+  }
+
+  if (scanner.out_of_order_count != 0) {
+    console_write("Re-numbering ");
+    console_write(listing_name);
+    console_end_line();
+    renumber_listing();
+    recount_after_renumbering();
+  }
+
+  create_label_table();
+  write_progress_line("Reading label definitions");
+  collect_definitions();
+  write_progress_line("Reading label references");
+  collect_references();
+  write_report();
+  return exit_done;
+}
+
+} // namespace
+
+int run_morvane(std::string_view command_tail, int working_directory_fd, std::ostream &console_out,
+                bool console_is_terminal) {
+  reset_run_state(working_directory_fd, console_out, console_is_terminal);
+  driver_values.command_tail = Text(trim_leading_blanks(command_tail));
+  try {
+    const int status = run_main_sequence();
+    close_all();
+    return status;
+  } catch (const RunTimeFailure &failure) {
+    close_all_quietly();
+    failure_report(failure);
+    return failure.failure_number;
+  } catch (const std::bad_alloc &) {
+    close_all_quietly();
+    failure_report(RunTimeFailure{failure::out_of_memory, memory_exhausted_position});
+    return failure::out_of_memory;
+  }
+}
+
+} // namespace morvane

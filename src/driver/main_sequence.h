@@ -15,7 +15,7 @@ inline constexpr int exit_unable_to_open = 1;
 // (AT_FDCWD for the current directory), the console written to `console_out`. Returns the exit
 // status: 0 when the report is written or the listing has no labels, 1 when a file could not be
 // opened, the failure number after a run-time failure. Leaves no state behind for the next run.
-int run_morvane(std::string_view command_tail, int working_directory_fd, std::ostream& console_out,
+int run_morvane(std::string_view command_tail, int working_directory_fd, std::ostream &console_out,
                 bool console_is_terminal);
 
 } // namespace morvane

@@ -1,3 +1,21 @@
 #include "listing/counting.h"
 
-namespace morvane {} // namespace morvane
+#include "listing/reader.h"
+#include "text/line_files.h"
+
+namespace morvane {
+
+void count_labels() {
+  open_input(listing_name, listing_file);
+  scanner.out_of_order_count = 0;
+  scanner.highest_line_number = 0;
+  scanner.label_count = 0;
+  scanner.summary_position = 0;
+  // The summary line itself is read in full, so a numbered summary line can count a label.
+  while (scanner.summary_position < summary_threshold) {
+    read_listing_line();
+  }
+  close_all();
+}
+
+} // namespace morvane

@@ -1,3 +1,82 @@
 #include "listing/reader.h"
 
-namespace morvane {} // namespace morvane
+#include "listing/mnemonics.h"
+#include "text/line_files.h"
+
+namespace morvane {
+
+ScannerValues scanner;
+Text listing_name;
+
+namespace {
+
+// Where the line reader raises its failures.
+enum Position : int {
+  out_of_order_overflow = 501,
+  label_count_overflow = 502,
+};
+
+constexpr char comment_mark = ';';
+
+// The source text from character 24, without its leading blanks; empty for a comment line.
+std::string_view source_of(std::string_view line) {
+  const std::string_view source = trim_leading_blanks(part_from(line, source_start));
+  if (!source.empty() && source.front() == comment_mark) {
+    return {};
+  }
+  return source;
+}
+
+// Splits the source at its first blank as if one blank were appended to it: the first word
+// before that blank, the rest after it, ending in the appended blank unless it is empty.
+void split_source(std::string_view source) {
+  const std::size_t first_blank = source.find(blank);
+  if (first_blank == std::string_view::npos) {
+    scanner.first_word.assign(source);
+    scanner.rest_text.clear();
+    return;
+  }
+  scanner.first_word.assign(source.substr(0, first_blank));
+  scanner.rest_text.assign(source.substr(first_blank + 1));
+  scanner.rest_text.push_back(blank);
+}
+
+// A number equal to the highest so far counts as out of order.
+void note_line_number() {
+  if (scanner.highest_line_number < scanner.line_number) {
+    scanner.highest_line_number = scanner.line_number;
+    return;
+  }
+  scanner.out_of_order_count = count_up(scanner.out_of_order_count, out_of_order_overflow);
+}
+
+} // namespace
+
+std::string_view number_field(std::string_view line) {
+  return part_of(line, number_field_start, number_field_width);
+}
+
+Integer find_summary(std::string_view line) {
+  return static_cast<Integer>(find_text(1, line, summary_marker));
+}
+
+void read_listing_line() {
+  scanner.is_label = false;
+  const Text& line = read_line(listing_file);
+  scanner.summary_position = find_summary(line);
+  const Real number_value = text_value(number_field(line));
+  if (!(number_value > 0)) {
+    scanner.rest_text.clear();
+    return;
+  }
+  scanner.line_number = round_to_integer(number_value);
+  note_line_number();
+  split_source(source_of(line));
+  if (scanner.first_word.empty() || is_mnemonic(scanner.first_word)) {
+    return;
+  }
+  scanner.label_count = count_up(scanner.label_count, label_count_overflow);
+  scanner.is_label = true;
+}
+
+} // namespace morvane

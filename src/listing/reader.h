@@ -31,6 +31,9 @@ struct ScannerValues {
 
 extern ScannerValues scanner;
 
+// Path of the listing file, as derived from the command line.
+extern Text listing_name;
+
 // Characters 19 to 22 of `line`.
 std::string_view number_field(std::string_view line);
 

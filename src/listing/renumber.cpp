@@ -1,3 +1,73 @@
 #include "listing/renumber.h"
 
-namespace morvane {} // namespace morvane
+#include "listing/reader.h"
+#include "text/file_replace.h"
+#include "text/line_files.h"
+
+namespace morvane {
+
+namespace {
+
+// Where the renumbering raises its failures.
+enum Position : int {
+  new_number_overflow = 601,
+};
+
+constexpr int scratch_file = 2;
+constexpr int kept_head_length = number_field_start - 1; // characters 1 to 18
+constexpr int tail_start = number_field_start + number_field_width; // character 23 on
+constexpr std::string_view new_number_form = "####";
+
+void copy_line(std::string_view line) {
+  write_item(scratch_file, line);
+  end_line(scratch_file);
+}
+
+void write_renumbered(std::string_view line, Integer new_number) {
+  write_item(scratch_file, left_part(line, kept_head_length));
+  write_using(scratch_file, new_number_form, new_number);
+  write_item(scratch_file, part_from(line, tail_start));
+  end_line(scratch_file);
+}
+
+// Before the summary line, a line longer than 18 characters whose number field converts to a
+// number other than 0 gets the next new number; every other line is copied as read.
+void copy_through_summary() {
+  Integer new_number = 0;
+  scanner.summary_position = 0;
+  while (scanner.summary_position < summary_threshold) {
+    const Text& line = read_line(listing_file);
+    scanner.summary_position = find_summary(line);
+    if (scanner.summary_position >= summary_threshold || text_length(line) <= kept_head_length) {
+      copy_line(line);
+      continue;
+    }
+    const Integer old_number = round_to_integer(text_value(number_field(line)));
+    if (old_number == 0) {
+      copy_line(line);
+      continue;
+    }
+    new_number = count_up(new_number, new_number_overflow);
+    write_renumbered(line, new_number);
+  }
+}
+
+void copy_rest() {
+  while (!at_end(listing_file)) {
+    copy_line(read_line(listing_file));
+  }
+}
+
+} // namespace
+
+void renumber_listing() {
+  open_input(listing_name, listing_file);
+  const Text scratch_path = open_scratch_output("", scratch_file);
+  copy_through_summary();
+  copy_rest();
+  close_all();
+  // The listing stays as it was until the whole renumbered text is in the scratch file.
+  replace_file(scratch_path, listing_name);
+}
+
+} // namespace morvane

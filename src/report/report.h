@@ -3,6 +3,7 @@
 // The paged cross-reference report.
 
 #include "text/numbers.h"
+#include "text/text_ops.h"
 
 namespace morvane {
 
@@ -15,6 +16,9 @@ struct ReportPage {
   Integer lines_on_page = page_length;
   Integer page_count = 0;
 };
+
+// Path of the report file, as derived from the command line.
+extern Text report_name;
 
 // Writes the report file: one entry per label in table order, in pages of 60 counted lines.
 // Leaves the report file open.

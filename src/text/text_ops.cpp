@@ -1,3 +1,137 @@
 #include "text/text_ops.h"
 
-namespace morvane {} // namespace morvane
+#include "text/failure.h"
+
+#include <array>
+#include <cstddef>
+
+namespace morvane {
+
+namespace {
+
+// Where each text operation raises its failures.
+enum Position : int {
+  join_too_long = 101,
+  find_start_below_one = 102,
+  left_count_negative = 103,
+  from_position_below_one = 104,
+  part_count_negative = 105,
+  part_position_below_one = 106,
+  char_code_out_of_range = 107,
+};
+
+constexpr std::array<unsigned char, 256> make_upper_case_table() {
+  std::array<unsigned char, 256> table{};
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    table[byte] = static_cast<unsigned char>(byte);
+  }
+  for (std::size_t byte = 'a'; byte <= 'z'; ++byte) {
+    table[byte] = static_cast<unsigned char>(byte - 'a' + 'A');
+  }
+  // The accented small letters of code page 437 that have a capital in it.
+  table[0x84] = 0x8E;
+  table[0x94] = 0x99;
+  table[0x81] = 0x9A;
+  table[0x82] = 0x90;
+  table[0xA4] = 0xA5;
+  table[0x86] = 0x8F;
+  table[0x87] = 0x80;
+  return table;
+}
+
+constexpr std::array<unsigned char, 256> upper_case_table = make_upper_case_table();
+
+// Offset of the 1-based position `p` (at least 1), held at the length when it lies beyond it.
+std::size_t offset_of(std::string_view text, int p) {
+  const auto offset = static_cast<std::size_t>(p) - 1;
+  return offset < text.size() ? offset : text.size();
+}
+
+} // namespace
+
+int text_length(std::string_view text) { return static_cast<int>(text.size()); }
+
+Text join_texts(std::string_view a, std::string_view b) {
+  if (a.size() + b.size() > static_cast<std::size_t>(max_text_length)) {
+    raise_failure(failure::text_too_long, join_too_long);
+  }
+  Text joined;
+  joined.reserve(a.size() + b.size());
+  joined.append(a);
+  joined.append(b);
+  return joined;
+}
+
+bool texts_equal(std::string_view a, std::string_view b) { return a == b; }
+
+int find_text(int start, std::string_view text, std::string_view pattern) {
+  if (start < 1) {
+    raise_failure(failure::illegal_argument, find_start_below_one);
+  }
+  if (text.empty()) {
+    return 0;
+  }
+  const auto from = static_cast<std::size_t>(start) - 1;
+  if (from >= text.size()) {
+    return 0;
+  }
+  if (pattern.empty()) {
+    return start;
+  }
+  const std::size_t found = text.find(pattern, from);
+  if (found == std::string_view::npos) {
+    return 0;
+  }
+  return static_cast<int>(found) + 1;
+}
+
+std::string_view left_part(std::string_view text, int n) {
+  if (n < 0) {
+    raise_failure(failure::illegal_argument, left_count_negative);
+  }
+  return text.substr(0, static_cast<std::size_t>(n));
+}
+
+std::string_view part_from(std::string_view text, int p) {
+  if (p < 1) {
+    raise_failure(failure::illegal_argument, from_position_below_one);
+  }
+  return text.substr(offset_of(text, p));
+}
+
+std::string_view part_of(std::string_view text, int p, int n) {
+  if (n < 0) {
+    raise_failure(failure::illegal_argument, part_count_negative);
+  }
+  if (p < 1) {
+    raise_failure(failure::illegal_argument, part_position_below_one);
+  }
+  return text.substr(offset_of(text, p), static_cast<std::size_t>(n));
+}
+
+std::string_view trim_leading_blanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(blank);
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first);
+}
+
+unsigned char upper_case_byte(unsigned char byte) { return upper_case_table[byte]; }
+
+Text upper_case(std::string_view text) {
+  Text upper(text);
+  for (char& byte : upper) {
+    byte = static_cast<char>(upper_case_byte(static_cast<unsigned char>(byte)));
+  }
+  return upper;
+}
+
+Text char_text(int code) {
+  if (code < 0 || code > 255) {
+    raise_failure(failure::illegal_argument, char_code_out_of_range);
+  }
+  return Text(1, static_cast<char>(code));
+}
+
+} // namespace morvane

@@ -1,0 +1,1 @@
+// Code shared by the tests lives beside this file.
