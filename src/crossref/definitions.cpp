@@ -1,3 +1,87 @@
 #include "crossref/definitions.h"
 
-namespace morvane {} // namespace morvane
+#include "crossref/label_table.h"
+#include "listing/reader.h"
+#include "text/failure.h"
+#include "text/line_files.h"
+
+#include <cstddef>
+
+namespace morvane {
+
+namespace {
+
+// Where the definition pass raises its failures.
+enum Position : int {
+  more_labels_than_counted = 720,
+};
+
+// The second word of a label line: the rest text without its leading blanks, up to its first
+// blank. Still in the letters as written; the kind tests compare it in capitals.
+std::string_view second_word(std::string_view rest_text) {
+  const std::string_view word = trim_leading_blanks(rest_text);
+  return word.substr(0, word.find(blank));
+}
+
+// Whether `word`, in capitals, holds `part` (written in capitals) anywhere. Compared byte by
+// byte so that no upper-cased copy is made for every label.
+bool holds_in_capitals(std::string_view word, std::string_view part) {
+  if (part.size() > word.size()) {
+    return false;
+  }
+  for (std::size_t start = 0; start + part.size() <= word.size(); ++start) {
+    std::size_t matched = 0;
+    while (matched < part.size() &&
+           upper_case_byte(static_cast<unsigned char>(word[start + matched])) ==
+               static_cast<unsigned char>(part[matched])) {
+      ++matched;
+    }
+    if (matched == part.size()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+std::string_view classify_label(std::string_view rest_text) {
+  const std::string_view kind_word = second_word(rest_text);
+  if (kind_word.empty()) {
+    return {};
+  }
+  if (holds_in_capitals(kind_word, "DB") || holds_in_capitals(kind_word, "DW")) {
+    return data_kind;
+  }
+  if (holds_in_capitals(kind_word, "PROC")) {
+    return procedure_kind;
+  }
+  if (holds_in_capitals(kind_word, "EQU")) {
+    return equate_kind;
+  }
+  return code_kind;
+}
+
+void collect_definitions() {
+  open_input(listing_name, listing_file);
+  scanner.label_count = 0;
+  scanner.summary_position = 0;
+  while (scanner.summary_position < summary_threshold) {
+    read_listing_line();
+    if (!scanner.is_label) {
+      continue;
+    }
+    // The table was sized by the counting pass; more labels now means the listing changed.
+    const int entry = scanner.label_count;
+    if (entry > label_table.capacity) {
+      raise_failure(failure::index_out_of_range, more_labels_than_counted);
+    }
+    const auto index = static_cast<std::size_t>(entry - 1);
+    label_table.label_name[index] = scanner.first_word;
+    label_table.definition_line[index] = scanner.line_number;
+    label_table.label_kind[index] = classify_label(scanner.rest_text);
+  }
+  close_all();
+}
+
+} // namespace morvane

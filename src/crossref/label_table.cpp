@@ -1,3 +1,57 @@
 #include "crossref/label_table.h"
 
-namespace morvane {} // namespace morvane
+#include "listing/reader.h"
+#include "text/failure.h"
+
+#include <cstddef>
+#include <new>
+
+namespace morvane {
+
+LabelTable label_table;
+
+namespace {
+
+// Where the label table raises its failures.
+enum Position : int {
+  table_out_of_memory = 700,
+  entry_out_of_range = 701,
+  position_out_of_range = 702,
+};
+
+// The share of the reference budget each label gets, rounded down: 0 beyond 30000 labels.
+Integer share_of_budget(Integer label_count) {
+  return round_to_integer(floor_value(static_cast<Real>(reference_budget) / label_count));
+}
+
+} // namespace
+
+void create_label_table() {
+  const Integer label_count = scanner.label_count;
+  const Integer refs_per_label = share_of_budget(label_count);
+  const auto entries = static_cast<std::size_t>(label_count);
+  try {
+    label_table = LabelTable{};
+    label_table.label_name.resize(entries);
+    label_table.label_kind.resize(entries);
+    label_table.definition_line.resize(entries, 0);
+    label_table.reference_lines.resize(entries * static_cast<std::size_t>(refs_per_label), 0);
+  } catch (const std::bad_alloc&) {
+    raise_failure(failure::out_of_memory, table_out_of_memory);
+  }
+  label_table.capacity = label_count;
+  label_table.refs_per_label = refs_per_label;
+}
+
+Integer& reference_line(int entry, int j) {
+  if (entry < 1 || entry > label_table.capacity) {
+    raise_failure(failure::index_out_of_range, entry_out_of_range);
+  }
+  if (j < 1 || j > label_table.refs_per_label) {
+    raise_failure(failure::index_out_of_range, position_out_of_range);
+  }
+  const auto first = static_cast<std::size_t>(entry - 1) * label_table.refs_per_label;
+  return label_table.reference_lines[first + static_cast<std::size_t>(j - 1)];
+}
+
+} // namespace morvane

@@ -10,11 +10,11 @@
 namespace morvane {
 
 struct NameMatcher {
-  // Trie nodes; node 0 is the root. Edges of a node are `edge_bytes`/`edge_targets` from
-  // `first_edge[node]` to `first_edge[node + 1]`, sorted by byte.
+  // Trie nodes, numbered level by level; node 0 is the root. The edges of a node are
+  // `edge_bytes` from `first_edge[node]` to `first_edge[node + 1]`, sorted by byte; edge k leads
+  // to node k + 1, since the nodes are numbered in the order their edges are made.
   std::vector<std::uint32_t> first_edge;
   std::vector<unsigned char> edge_bytes;
-  std::vector<std::uint32_t> edge_targets;
   std::vector<std::uint32_t> root_next;   // 256 transitions of the root, complete
   std::vector<std::uint32_t> failure;     // longest proper suffix that is a trie node
   std::vector<std::int32_t> node_name;    // the name ending at the node, or -1

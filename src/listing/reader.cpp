@@ -62,7 +62,7 @@ Integer find_summary(std::string_view line) {
 
 void read_listing_line() {
   scanner.is_label = false;
-  const Text& line = read_line(listing_file);
+  const Text &line = read_line(listing_file);
   scanner.summary_position = find_summary(line);
   const Real number_value = text_value(number_field(line));
   if (!(number_value > 0)) {

@@ -14,7 +14,7 @@ enum Position : int {
 };
 
 constexpr int scratch_file = 2;
-constexpr int kept_head_length = number_field_start - 1; // characters 1 to 18
+constexpr int kept_head_length = number_field_start - 1;            // characters 1 to 18
 constexpr int tail_start = number_field_start + number_field_width; // character 23 on
 constexpr std::string_view new_number_form = "####";
 
@@ -36,7 +36,7 @@ void copy_through_summary() {
   Integer new_number = 0;
   scanner.summary_position = 0;
   while (scanner.summary_position < summary_threshold) {
-    const Text& line = read_line(listing_file);
+    const Text &line = read_line(listing_file);
     scanner.summary_position = find_summary(line);
     if (scanner.summary_position >= summary_threshold || text_length(line) <= kept_head_length) {
       copy_line(line);

@@ -1,3 +1,104 @@
 #include "report/report.h"
 
-namespace morvane {} // namespace morvane
+#include "crossref/label_table.h"
+#include "listing/reader.h"
+#include "text/failure.h"
+#include "text/line_files.h"
+
+#include <cstddef>
+
+namespace morvane {
+
+Text report_name;
+
+namespace {
+
+// Where the report writer raises its failures.
+enum Position : int {
+  page_count_overflow = 800,
+  header_line_overflow = 801,
+  refs_on_row_overflow = 802,
+  full_row_overflow = 803,
+  part_row_overflow = 804,
+  blank_line_overflow = 805,
+  more_labels_than_entries = 806,
+};
+
+constexpr std::string_view reference_pattern = "#####";
+constexpr std::string_view defined_in_line = "defined in line";
+constexpr int form_feed = 12;
+
+bool page_is_full(const ReportPage& page) { return page.lines_on_page > page_length - 1; }
+
+// The line end of a counted line, after a new page if this one is full. For a reference row the
+// numbers already stand on the line, so the form feed follows them on the same line.
+void end_counted_line(ReportPage& page, int overflow_position) {
+  if (page_is_full(page)) {
+    start_page(page);
+  }
+  end_line(report_file);
+  page.lines_on_page = count_up(page.lines_on_page, overflow_position);
+}
+
+void write_header(std::size_t index) {
+  write_item(report_file, label_table.label_name[index]);
+  next_zone(report_file);
+  write_item(report_file, label_table.label_kind[index]);
+  write_item(report_file, defined_in_line);
+  write_number(report_file, label_table.definition_line[index]);
+}
+
+// Every position is visited; free ones are skipped.
+void write_reference_rows(ReportPage& page, int entry) {
+  Integer refs_on_row = 0;
+  for (int j = 1; j <= label_table.refs_per_label; ++j) {
+    const Integer reference = reference_line(entry, j);
+    if (reference == 0) {
+      continue;
+    }
+    write_using(report_file, reference_pattern, reference);
+    refs_on_row = count_up(refs_on_row, refs_on_row_overflow);
+    if (refs_on_row == refs_per_row) {
+      refs_on_row = 0;
+      end_counted_line(page, full_row_overflow);
+    }
+  }
+  if (refs_on_row != 0) {
+    end_counted_line(page, part_row_overflow);
+  }
+}
+
+void write_entry(ReportPage& page, int entry) {
+  if (page_is_full(page)) {
+    start_page(page);
+  }
+  write_header(static_cast<std::size_t>(entry - 1));
+  end_line(report_file);
+  page.lines_on_page = count_up(page.lines_on_page, header_line_overflow);
+  write_reference_rows(page, entry);
+  end_counted_line(page, blank_line_overflow);
+}
+
+} // namespace
+
+void write_report() {
+  if (scanner.label_count > label_table.capacity) {
+    raise_failure(failure::index_out_of_range, more_labels_than_entries);
+  }
+  ReportPage page;
+  open_output(report_name, report_file);
+  for (int entry = 1; entry <= scanner.label_count; ++entry) {
+    write_entry(page, entry);
+  }
+}
+
+void start_page(ReportPage& page) {
+  if (page.page_count != 0) {
+    write_item(report_file, char_text(form_feed));
+    end_line(report_file);
+  }
+  page.page_count = count_up(page.page_count, page_count_overflow);
+  page.lines_on_page = 0;
+}
+
+} // namespace morvane

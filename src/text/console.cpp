@@ -12,14 +12,16 @@ namespace {
 
 // The emulated screen: where it goes, and how many characters stand on the current row.
 struct ConsoleState {
-  std::ostream* out = nullptr; // std::cout until the console is started
+  std::ostream *out = nullptr; // std::cout until the console is started
   int col = 0;                 // 0 to screen_width
   bool is_terminal = false;
 };
 
 ConsoleState console;
 
-std::ostream& console_stream() { return console.out != nullptr ? *console.out : std::cout; }
+std::ostream &console_stream() {
+  return console.out != nullptr ? *console.out : std::cout;
+}
 
 void new_row() {
   console_stream().put('\n');
@@ -37,7 +39,7 @@ void write_cell(char c) {
 
 } // namespace
 
-void start_console(std::ostream& out, bool is_terminal) {
+void start_console(std::ostream &out, bool is_terminal) {
   console.out = &out;
   console.col = 0;
   console.is_terminal = is_terminal;
@@ -52,7 +54,9 @@ void console_write(std::string_view text) {
   console_write_direct(text);
 }
 
-void console_write_number(Integer value) { console_write(print_form(value)); }
+void console_write_number(Integer value) {
+  console_write(print_form(value));
+}
 
 void console_write_direct(std::string_view text) {
   for (const char c : text) {
@@ -74,6 +78,8 @@ void clear_screen() {
   console_stream().flush();
 }
 
-void console_flush() { console_stream().flush(); }
+void console_flush() {
+  console_stream().flush();
+}
 
 } // namespace morvane

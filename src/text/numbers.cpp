@@ -27,11 +27,17 @@ struct Scan {
   std::size_t at = 0;
 };
 
-char current(const Scan& scan) { return scan.at < scan.text.size() ? scan.text[scan.at] : '\0'; }
+char current(const Scan &scan) {
+  return scan.at < scan.text.size() ? scan.text[scan.at] : '\0';
+}
 
-bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_decimal_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
-bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+bool is_exponent_letter(char c) {
+  return c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
 
 // The value of `c` as a digit of `base`, or -1 when it is none.
 int digit_in_base(char c, int base) {
@@ -47,7 +53,7 @@ int digit_in_base(char c, int base) {
 }
 
 // The radix letter behind "&"; any other character leaves base 8 and stays a digit candidate.
-int prefixed_base(Scan& scan) {
+int prefixed_base(Scan &scan) {
   switch (current(scan)) {
   case 'H':
   case 'h':
@@ -70,7 +76,7 @@ int prefixed_base(Scan& scan) {
 
 // A whole number behind "&", read as an unsigned 16-bit value taken as signed; no digit, or a
 // value above 65535, is worth 0.
-Real prefixed_value(Scan& scan) {
+Real prefixed_value(Scan &scan) {
   constexpr long largest = 65535;
   const int base = prefixed_base(scan);
   long value = 0;
@@ -99,7 +105,7 @@ struct Mantissa {
   long long digit_count = 0;
 };
 
-Mantissa read_mantissa(Scan& scan) {
+Mantissa read_mantissa(Scan &scan) {
   Mantissa mantissa{scan.at, scan.at, 0, 0};
   bool seen_point = false;
   for (char c = current(scan); is_decimal_digit(c) || (c == '.' && !seen_point);
@@ -124,7 +130,7 @@ constexpr long long exponent_limit = 1'000'000'000'000'000;
 
 // The exponent behind an "E", "e", "D" or "d" that ended the mantissa; a letter with no digits
 // behind it gives 0, as does no letter.
-long long read_exponent(Scan& scan) {
+long long read_exponent(Scan &scan) {
   if (!is_exponent_letter(current(scan))) {
     return 0;
   }
@@ -152,7 +158,7 @@ struct Significand {
 };
 
 // False when every digit of the mantissa is 0.
-bool find_significand(std::string_view text, const Mantissa& mantissa, Significand& digits) {
+bool find_significand(std::string_view text, const Mantissa &mantissa, Significand &digits) {
   long long place = mantissa.whole_digits;
   bool found = false;
   for (std::size_t at = mantissa.begin; at < mantissa.end; ++at) {
@@ -177,9 +183,9 @@ bool find_significand(std::string_view text, const Mantissa& mantissa, Significa
 }
 
 // The digits, "e" and the exponent of their last digit, in `out`, which holds enough room.
-void write_decimal(std::string_view text, const Significand& digits, long long exponent,
-                   char* out, std::size_t room) {
-  char* const out_end = out + room;
+void write_decimal(std::string_view text, const Significand &digits, long long exponent, char *out,
+                   std::size_t room) {
+  char *const out_end = out + room;
   for (std::size_t at = digits.first; at <= digits.last; ++at) {
     if (text[at] != '.') {
       *out++ = text[at];
@@ -193,8 +199,8 @@ void write_decimal(std::string_view text, const Significand& digits, long long e
 // The decimal number given by `digits` times 10 to the power `exponent`, rounded once to the
 // nearest Real; the library's conversion is exact, and the text given to it holds no point, so
 // no locale has a say.
-Real decimal_value(std::string_view text, const Significand& digits, long long exponent) {
-  constexpr long long largest_place = 5000;  // 10^5000 is beyond every finite Real
+Real decimal_value(std::string_view text, const Significand &digits, long long exponent) {
+  constexpr long long largest_place = 5000;   // 10^5000 is beyond every finite Real
   constexpr long long smallest_place = -5000; // 10^-5000 is below half the least Real
   const long long lead_place = digits.first_place + exponent;
   if (lead_place > largest_place) {
@@ -215,7 +221,9 @@ Real decimal_value(std::string_view text, const Significand& digits, long long e
   return std::strtold(long_form.c_str(), nullptr);
 }
 
-bool is_leading_space(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool is_leading_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
 
 } // namespace
 
@@ -244,7 +252,9 @@ Real text_value(std::string_view text) {
   return negative ? -magnitude : magnitude;
 }
 
-Real floor_value(Real x) { return std::floor(x); }
+Real floor_value(Real x) {
+  return std::floor(x);
+}
 
 Integer round_to_integer(Real x) {
   // The default rounding mode, to nearest with ties to even, is never changed by this program.

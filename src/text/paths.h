@@ -22,4 +22,11 @@ Text resolve_path(std::string_view path);
 // True when two names are equal once both are upper-cased.
 bool names_match_ignoring_case(std::string_view a, std::string_view b);
 
+// The failure number for the host error `error_number` (an errno value) met on the resolved path
+// `resolved_path`: a missing file is 53, a missing directory on the way to it 76.
+int path_failure_number(int error_number, std::string_view resolved_path);
+
+// True when the directory that holds `resolved_path` exists (always for a bare name).
+bool directory_of_path_exists(std::string_view resolved_path);
+
 } // namespace morvane

@@ -49,7 +49,9 @@ std::size_t offset_of(std::string_view text, int p) {
 
 } // namespace
 
-int text_length(std::string_view text) { return static_cast<int>(text.size()); }
+int text_length(std::string_view text) {
+  return static_cast<int>(text.size());
+}
 
 Text join_texts(std::string_view a, std::string_view b) {
   if (a.size() + b.size() > static_cast<std::size_t>(max_text_length)) {
@@ -62,7 +64,9 @@ Text join_texts(std::string_view a, std::string_view b) {
   return joined;
 }
 
-bool texts_equal(std::string_view a, std::string_view b) { return a == b; }
+bool texts_equal(std::string_view a, std::string_view b) {
+  return a == b;
+}
 
 int find_text(int start, std::string_view text, std::string_view pattern) {
   if (start < 1) {
@@ -117,11 +121,13 @@ std::string_view trim_leading_blanks(std::string_view text) {
   return text.substr(first);
 }
 
-unsigned char upper_case_byte(unsigned char byte) { return upper_case_table[byte]; }
+unsigned char upper_case_byte(unsigned char byte) {
+  return upper_case_table[byte];
+}
 
 Text upper_case(std::string_view text) {
   Text upper(text);
-  for (char& byte : upper) {
+  for (char &byte : upper) {
     byte = static_cast<char>(upper_case_byte(static_cast<unsigned char>(byte)));
   }
   return upper;

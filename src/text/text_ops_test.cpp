@@ -15,14 +15,14 @@ namespace {
 template <typename Action> int failure_raised_by(Action action) {
   try {
     action();
-  } catch (const RunTimeFailure& raised) {
+  } catch (const RunTimeFailure &raised) {
     return raised.failure_number;
   }
   return 0;
 }
 
 struct FindCase {
-  const char* name;
+  const char *name;
   int start;
   std::string_view text;
   std::string_view pattern;
@@ -45,7 +45,7 @@ TEST(FindText, FollowsItsStepsAtTheEdges) {
       {"pattern equal to text", 1, "MOV", "MOV", 1},
       {"no match", 1, "MOV AX", "BX", 0},
   };
-  for (const FindCase& c : cases) {
+  for (const FindCase &c : cases) {
     EXPECT_EQ(find_text(c.start, c.text, c.pattern), c.expected) << c.name;
   }
 }
@@ -56,7 +56,7 @@ TEST(FindText, StartBelowOneFailsWith5) {
 }
 
 struct CutCase {
-  const char* name;
+  const char *name;
   std::string_view result;
   std::string_view expected;
 };
@@ -78,7 +78,7 @@ TEST(Cutting, GivesTheBytesAtTheEdges) {
       {"part_of inside", part_of("ABCDEFGHIJ", 3, 4), "CDEF"},
       {"part_of up to the end", part_of("ABCDEFGHIJ", 7, 4), "GHIJ"},
   };
-  for (const CutCase& c : cases) {
+  for (const CutCase &c : cases) {
     EXPECT_EQ(c.result, c.expected) << c.name;
   }
 }
@@ -98,12 +98,12 @@ TEST(Cutting, BadCountOrPositionFailsWith5) {
   EXPECT_EQ(failure_raised_by([] { part_of("ABC", 0, 1); }), 5);
 }
 
-TEST(Cutting, EachFailingPlaceHasItsOwnPosition) {
+TEST(TextFailures, EachFailingPlaceHasItsOwnPosition) {
   std::vector<int> positions;
   const auto record = [&positions](auto action) {
     try {
       action();
-    } catch (const RunTimeFailure& raised) {
+    } catch (const RunTimeFailure &raised) {
       positions.push_back(raised.failure_position);
     }
   };
@@ -149,7 +149,7 @@ TEST(UpperCase, LeavesEveryOtherByteAlone) {
     if (byte >= 'a' && byte <= 'z') {
       expected = byte - 'a' + 'A';
     }
-    for (const auto& [from, to] : mapped) {
+    for (const auto &[from, to] : mapped) {
       if (byte == from) {
         expected = to;
       }

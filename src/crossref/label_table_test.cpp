@@ -1,0 +1,113 @@
+#include "crossref/label_table.h"
+
+#include "listing/reader.h"
+#include "text/failure.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+
+namespace morvane {
+namespace {
+
+RunTimeFailure failure_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunTimeFailure& failure) {
+    return failure;
+  }
+  ADD_FAILURE() << "no run-time failure";
+  return {0, 0};
+}
+
+struct SizingCase {
+  const char* name;
+  Integer label_count;
+  Integer refs_per_label;
+};
+
+class SizingTest : public ::testing::TestWithParam<SizingCase> {};
+
+TEST_P(SizingTest, SharesTheBudgetRoundedDownAndStartsEmpty) {
+  const SizingCase& c = GetParam();
+  scanner = ScannerValues{};
+  scanner.label_count = c.label_count;
+  create_label_table();
+
+  EXPECT_EQ(label_table.refs_per_label, c.refs_per_label);
+  const auto entries = static_cast<std::size_t>(c.label_count);
+  EXPECT_EQ(label_table.capacity, c.label_count);
+  ASSERT_EQ(label_table.label_name.size(), entries);
+  ASSERT_EQ(label_table.label_kind.size(), entries);
+  ASSERT_EQ(label_table.definition_line.size(), entries);
+  ASSERT_EQ(label_table.reference_lines.size(),
+            entries * static_cast<std::size_t>(c.refs_per_label));
+  EXPECT_LE(label_table.reference_lines.size(), static_cast<std::size_t>(reference_budget));
+  EXPECT_TRUE(std::all_of(label_table.label_name.begin(), label_table.label_name.end(),
+                          [](const Text& name) { return name.empty(); }));
+  EXPECT_TRUE(std::all_of(label_table.label_kind.begin(), label_table.label_kind.end(),
+                          [](std::string_view kind) { return kind.empty(); }));
+  EXPECT_TRUE(std::all_of(label_table.definition_line.begin(), label_table.definition_line.end(),
+                          [](Integer line) { return line == 0; }));
+  EXPECT_TRUE(std::all_of(label_table.reference_lines.begin(), label_table.reference_lines.end(),
+                          [](Integer line) { return line == 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(LabelCounts, SizingTest,
+                         ::testing::Values(SizingCase{"OneLabelTakesTheWholeBudget", 1, 30000},
+                                           SizingCase{"SevenLabelsRoundDown", 7, 4285},
+                                           SizingCase{"HundredLabels", 100, 300},
+                                           SizingCase{"BudgetLabelsGetOneEach", 30000, 1},
+                                           SizingCase{"BeyondTheBudgetGetNone", 30001, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LabelTableTest, CreatingAgainForgetsTheEarlierRun) {
+  scanner = ScannerValues{};
+  scanner.label_count = 2;
+  create_label_table();
+  label_table.label_name[0] = "START";
+  label_table.label_kind[1] = "Code ";
+  label_table.definition_line[1] = 7;
+  reference_line(2, 3) = 12;
+
+  scanner.label_count = 3;
+  create_label_table();
+  EXPECT_EQ(label_table.capacity, 3);
+  EXPECT_EQ(label_table.refs_per_label, 10000);
+  EXPECT_EQ(label_table.label_name[0], "");
+  EXPECT_EQ(label_table.label_kind[1], "");
+  EXPECT_EQ(label_table.definition_line[1], 0);
+  EXPECT_EQ(reference_line(2, 3), 0);
+}
+
+TEST(LabelTableTest, ReferencePositionsOfEntriesAreSeparate) {
+  scanner = ScannerValues{};
+  scanner.label_count = 10000; // 3 positions each
+  create_label_table();
+  reference_line(1, 3) = 5;
+  reference_line(2, 1) = 6;
+  reference_line(10000, 3) = 7;
+  EXPECT_EQ(label_table.reference_lines[2], 5);
+  EXPECT_EQ(label_table.reference_lines[3], 6);
+  EXPECT_EQ(label_table.reference_lines.back(), 7);
+  EXPECT_EQ(reference_line(1, 3), 5);
+  EXPECT_EQ(reference_line(2, 1), 6);
+  EXPECT_EQ(reference_line(1, 2), 0);
+}
+
+TEST(LabelTableTest, AReferencePositionOutsideTheTableIsFailure9) {
+  scanner = ScannerValues{};
+  scanner.label_count = 10000;
+  create_label_table();
+  for (const auto& [entry, j] : {std::pair{0, 1}, std::pair{10001, 1}, std::pair{1, 0},
+                                 std::pair{1, 4}}) {
+    EXPECT_EQ(failure_of([entry, j] { reference_line(entry, j); }).failure_number,
+              failure::index_out_of_range)
+        << "entry " << entry << " position " << j;
+  }
+}
+
+} // namespace
+} // namespace morvane

@@ -1,0 +1,302 @@
+#include "listing/reader.h"
+
+#include "text/failure.h"
+#include "text/line_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+// Characters 1 to 18 as the assembler fills them: address and code bytes, never read.
+constexpr std::string_view code_columns = "0012 8B C3        ";
+static_assert(code_columns.size() == 18);
+
+// A listing line with `field` right-aligned in characters 19 to 22 and `source` from 24.
+std::string listing_line(std::string_view field, std::string_view source) {
+  std::string line(code_columns);
+  line.append(4 - field.size(), ' ');
+  line.append(field);
+  line.push_back(' ');
+  line.append(source);
+  return line;
+}
+
+// Writes the lines to a listing in a fresh directory and opens it as file 1.
+class ReaderTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/morvane-reader-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    scanner = ScannerValues{};
+  }
+
+  void TearDown() override {
+    close_all_quietly();
+    std::filesystem::remove_all(directory_);
+  }
+
+  void open_listing(const std::vector<std::string> &lines) {
+    const std::string path = directory_ + "/PROG.LST";
+    std::ofstream out(path, std::ios::binary);
+    for (const std::string &line : lines) {
+      out << line << "\r\n";
+    }
+    out.close();
+    open_input(path, listing_file);
+  }
+
+  void read_lines(int count) {
+    for (int read = 0; read < count; ++read) {
+      read_listing_line();
+    }
+  }
+
+  std::string directory_;
+};
+
+TEST(NumberFieldTest, IsCharacters19To22) {
+  EXPECT_EQ(number_field(""), "");
+  EXPECT_EQ(number_field(std::string(18, '9')), "");
+  EXPECT_EQ(number_field(std::string(18, 'x') + "12"), "12");
+  EXPECT_EQ(number_field(std::string(18, 'x') + "1234567"), "1234");
+}
+
+TEST(FindSummaryTest, GivesTheMarkersPosition) {
+  EXPECT_EQ(find_summary("Error(s) detected"), 1);
+  EXPECT_EQ(find_summary(" Error(s) detected"), 2);
+  EXPECT_EQ(find_summary("0 Error(s) detected"), 3);
+  EXPECT_EQ(find_summary("0 error(s) detected"), 0);
+  EXPECT_EQ(find_summary(""), 0);
+}
+
+struct SplitCase {
+  const char *name;
+  std::string source;
+  std::string first_word;
+  std::string rest_text;
+  bool is_label;
+};
+
+TEST_F(ReaderTest, SplitsTheSourceAtItsFirstBlank) {
+  const SplitCase cases[] = {
+      {"label_then_instruction", "NEXT MOV AX,BX", "NEXT", "MOV AX,BX ", true},
+      {"leading_blanks_trimmed", "  COUNT DW 0", "COUNT", "DW 0 ", true},
+      {"label_alone", "LOOP1", "LOOP1", "", true},
+      {"inner_blanks_kept", "X  DB 5", "X", " DB 5 ", true},
+      {"comment", "; comment", "", "", false},
+      {"comment_after_blanks", "   ;MOV", "", "", false},
+      {"trailing_blank_kept", "X DB 5 ", "X", "DB 5  ", true},
+      {"table_word", "MOV AX,BX", "MOV", "AX,BX ", false},
+      {"table_word_case_differs", "mov ax,bx", "mov", "ax,bx ", true},
+      {"leading_tab_in_word", "\tMOV AX,BX", "\tMOV", "AX,BX ", true},
+      {"tab_does_not_split", "START\tMOV AX,BX", "START\tMOV", "AX,BX ", true},
+      {"suffixed_table_word", "MOVSB", "MOVSB", "", false},
+      {"directive_word", "DB 1", "DB", "1 ", false},
+      {"longer_than_table_word", "DBX DB 1", "DBX", "DB 1 ", true},
+      {"table_word_with_digit", "MOVSB1", "MOVSB1", "", true},
+      {"eight_characters", "FYL2XP1X", "FYL2XP1X", "", true},
+      {"assembler_directive_not_in_table", "PROC NEAR", "PROC", "NEAR ", true},
+      {"no_source_text", "", "", "", false},
+      {"blanks_only", "     ", "", "", false},
+  };
+  for (const SplitCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    scanner = ScannerValues{};
+    open_listing({listing_line("7", c.source)});
+    read_listing_line();
+    close_all();
+    EXPECT_EQ(scanner.first_word, c.first_word);
+    EXPECT_EQ(scanner.rest_text, c.rest_text);
+    EXPECT_EQ(scanner.is_label, c.is_label);
+    EXPECT_EQ(scanner.label_count, c.is_label ? 1 : 0);
+    EXPECT_EQ(scanner.line_number, 7);
+    EXPECT_EQ(scanner.highest_line_number, 7);
+    EXPECT_EQ(scanner.out_of_order_count, 0);
+  }
+}
+
+struct FieldCase {
+  const char *name;
+  std::string line;
+  bool numbered;
+  Integer line_number; // when numbered
+};
+
+// An unnumbered line leaves all but `is_label`, `summary_position` and `rest_text` alone.
+TEST_F(ReaderTest, NumberFieldDecidesWhetherTheLineIsNumbered) {
+  const std::string field_only = std::string(code_columns);
+  const FieldCase cases[] = {
+      {"plain", listing_line("12", "X DB 1"), true, 12},
+      {"leading_zeros", listing_line("0012", "X DB 1"), true, 12},
+      {"half_rounds_to_even", listing_line("2.5", "X DB 1"), true, 2},
+      {"one_and_a_half", listing_line("1.5", "X DB 1"), true, 2},
+      {"prefixed_hex", listing_line("&H10", "X DB 1"), true, 16},
+      {"point_four_gives_zero", listing_line("0.4", "X DB 1"), true, 0},
+      {"field_of_19_characters", field_only + "3", true, 3},
+      {"field_of_20_characters", field_only + "34", true, 34},
+      {"zero", listing_line("0", "X DB 1"), false, 0},
+      {"negative", listing_line("-3", "X DB 1"), false, 0},
+      {"negative_zero", listing_line("-0", "X DB 1"), false, 0},
+      {"no_digits", listing_line("", "X DB 1"), false, 0},
+      {"sign_then_blank", listing_line("-  1", "X DB 1"), false, 0},
+      {"percent_form", field_only + "%100 X DB 1", false, 0},
+      {"eighteen_characters", "123456789012345678", false, 0},
+      {"empty_line", "", false, 0},
+      {"code_columns_hold_digits", "999999999999999999    X DB 1", false, 0},
+      {"code_columns_do_not_change_the_number", "-1.5E3 &H1F 999999   4 X DB 1", true, 4},
+  };
+  for (const FieldCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    scanner = ScannerValues{};
+    scanner.line_number = 77;
+    scanner.highest_line_number = 50;
+    scanner.out_of_order_count = 4;
+    scanner.label_count = 9;
+    scanner.is_label = true;
+    scanner.first_word = "OLD";
+    scanner.rest_text = "OLD REST ";
+    open_listing({c.line});
+    read_listing_line();
+    close_all();
+    if (!c.numbered) {
+      EXPECT_FALSE(scanner.is_label);
+      EXPECT_EQ(scanner.line_number, 77);
+      EXPECT_EQ(scanner.highest_line_number, 50);
+      EXPECT_EQ(scanner.out_of_order_count, 4);
+      EXPECT_EQ(scanner.label_count, 9);
+      EXPECT_EQ(scanner.first_word, "OLD");
+      EXPECT_EQ(scanner.rest_text, "");
+      continue;
+    }
+    EXPECT_EQ(scanner.line_number, c.line_number);
+    // 50 is the highest so far: every number here is below it, so each counts as out of order.
+    EXPECT_EQ(scanner.out_of_order_count, 5);
+    EXPECT_EQ(scanner.highest_line_number, 50);
+  }
+}
+
+TEST_F(ReaderTest, UnnumberedLineClearsIsLabel) {
+  open_listing({listing_line("1", "START: MOV AX,BX"), "; a page heading"});
+  read_listing_line();
+  EXPECT_TRUE(scanner.is_label);
+  read_listing_line();
+  EXPECT_FALSE(scanner.is_label);
+  EXPECT_EQ(scanner.line_number, 1);
+  EXPECT_EQ(scanner.label_count, 1);
+}
+
+struct OrderCase {
+  const char *name;
+  std::vector<std::string> lines;
+  Integer highest_line_number;
+  Integer out_of_order_count;
+  Integer label_count;
+};
+
+TEST_F(ReaderTest, CountsNumbersThatDoNotRise) {
+  const OrderCase cases[] = {
+      {"strictly_rising",
+       {listing_line("1", "A DB 1"), listing_line("2", "MOV AX,BX"), "", listing_line("5", "B:")},
+       5,
+       0,
+       2},
+      {"duplicate_number", {listing_line("3", "A DB 1"), listing_line("3", "MOV AX,BX")}, 3, 1, 1},
+      {"restart_after_include",
+       {listing_line("1", "A DB 1"), listing_line("2", "INCLUDE X.ASM"), listing_line("1", ";"),
+        listing_line("2", "B DB 2"), listing_line("3", "NOP")},
+       3,
+       3,
+       2},
+      {"comment_line_takes_part",
+       {listing_line("4", "; comment"), listing_line("4", "A DB 1")},
+       4,
+       1,
+       1},
+      {"short_line_takes_part",
+       {std::string(code_columns) + "   6", listing_line("6", "A DB 1")},
+       6,
+       1,
+       1},
+      {"point_four_is_out_of_order_at_start", {listing_line("0.4", "A DB 1")}, 0, 1, 1},
+      {"unnumbered_lines_take_no_part",
+       {listing_line("8", "A DB 1"), listing_line("0", "B DB 1"), listing_line("-9", "C DB 1"),
+        listing_line("9", "D DB 1")},
+       9,
+       0,
+       2},
+      {"label_on_two_lines_counts_twice",
+       {listing_line("1", "A DB 1"), listing_line("2", "A DB 2")},
+       2,
+       0,
+       2},
+  };
+  for (const OrderCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    scanner = ScannerValues{};
+    open_listing(c.lines);
+    read_lines(static_cast<int>(c.lines.size()));
+    close_all();
+    EXPECT_EQ(scanner.highest_line_number, c.highest_line_number);
+    EXPECT_EQ(scanner.out_of_order_count, c.out_of_order_count);
+    EXPECT_EQ(scanner.label_count, c.label_count);
+  }
+}
+
+TEST_F(ReaderTest, SetsSummaryPositionOnEveryLine) {
+  open_listing({"0 Error(s) detected", listing_line("3", "Error(s) detected"), "plain"});
+  read_listing_line();
+  EXPECT_EQ(scanner.summary_position, 3);
+  read_listing_line();
+  EXPECT_EQ(scanner.summary_position, 24);
+  EXPECT_EQ(scanner.first_word, "Error(s)");
+  EXPECT_TRUE(scanner.is_label);
+  read_listing_line();
+  EXPECT_EQ(scanner.summary_position, 0);
+}
+
+TEST_F(ReaderTest, CountOverflowIsFailureSix) {
+  struct Case {
+    const char *name;
+    std::string line;
+    Integer ScannerValues::*counter;
+  };
+  const Case cases[] = {
+      {"label_count", listing_line("1", "A DB 1"), &ScannerValues::label_count},
+      {"out_of_order_count", listing_line("1", "MOV AX,BX"), &ScannerValues::out_of_order_count},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    scanner = ScannerValues{};
+    scanner.highest_line_number = 1;
+    scanner.*c.counter = 32767;
+    open_listing({c.line});
+    try {
+      read_listing_line();
+      ADD_FAILURE() << "no failure";
+    } catch (const RunTimeFailure &failure) {
+      EXPECT_EQ(failure.failure_number, 6);
+    }
+    close_all_quietly();
+  }
+}
+
+TEST_F(ReaderTest, NumberTooLargeForAnIntegerIsFailureSix) {
+  open_listing({listing_line("1E9", "A DB 1")});
+  try {
+    read_listing_line();
+    ADD_FAILURE() << "no failure";
+  } catch (const RunTimeFailure &failure) {
+    EXPECT_EQ(failure.failure_number, 6);
+  }
+}
+
+} // namespace
+} // namespace morvane

@@ -1,0 +1,180 @@
+// Whole runs of the tool: file names, open checks, orderly ends and failure reports.
+
+#include "support/e2e.h"
+
+#include <cctype>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace morvane::testing {
+namespace {
+
+const std::string labelled_listing =
+    crlf_lines({listing_line(1, "START MOV AX,BX"), listing_line(2, "JMP START")}) + summary_line();
+
+std::string unable_to_open(std::string_view name) {
+  return banner() + "\nUnable to open " + std::string(name) + "\n\n";
+}
+
+struct NameCase {
+  const char *what;
+  std::vector<std::string> arguments;
+  const char *listing_name;
+};
+
+class MissingListing : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(MissingListing, NamesTheDerivedListingAndTouchesNothing) {
+  TempDir dir;
+  const RunResult run = run_tool(dir.path, GetParam().arguments);
+  EXPECT_EQ(run.console, unable_to_open(GetParam().listing_name));
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_TRUE(files_in(dir.path).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileNames, MissingListing,
+    ::testing::Values(NameCase{"plain stem", {"foo"}, "FOO.LST"},
+                      NameCase{"extension dropped", {"foo.asm"}, "FOO.LST"},
+                      NameCase{"empty tail", {}, ".LST"},
+                      NameCase{"dot in a directory cuts there", {"c:\\my.dir\\foo"}, "C:\\MY.LST"},
+                      NameCase{"leading dot gives empty stem", {"..\\src\\foo"}, ".LST"},
+                      NameCase{"trailing blank stays", {"foo "}, "FOO .LST"},
+                      NameCase{"words joined by one blank", {"foo", "bar"}, "FOO BAR.LST"},
+                      NameCase{"leading blanks dropped", {"  foo"}, "FOO.LST"},
+                      NameCase{"accented letters upper-cased", {"\x84t\x87"}, "\x8ET\x80.LST"}),
+    [](const auto &info) {
+      std::string name = info.param.what;
+      for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+          c = '_';
+      return name;
+    });
+
+TEST(OpenChecks, ReadOnlyReportIsUnableToOpenAndKept) {
+  TempDir dir;
+  write_file(dir / "FOO.LST", labelled_listing);
+  write_file(dir / "FOO.REF", "old report");
+  chmod((dir / "FOO.REF").c_str(), 0444);
+  const RunResult run = run_tool(dir.path, {"foo"});
+  EXPECT_EQ(run.console, unable_to_open("FOO.REF"));
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(files_in(dir.path), (std::map<std::string, std::string>{{"FOO.LST", labelled_listing},
+                                                                    {"FOO.REF", "old report"}}));
+}
+
+TEST(OpenChecks, ListingThatIsADirectoryIsUnableToOpen) {
+  TempDir dir;
+  mkdir((dir / "FOO.LST").c_str(), 0755);
+  const RunResult run = run_tool(dir.path, {"foo"});
+  EXPECT_EQ(run.console, unable_to_open("FOO.LST"));
+  EXPECT_EQ(run.exit_status, 1);
+}
+
+TEST(OpenChecks, ReportThatIsADirectoryIsUnableToOpenAndKept) {
+  TempDir dir;
+  write_file(dir / "FOO.LST", labelled_listing);
+  mkdir((dir / "FOO.REF").c_str(), 0755);
+  const RunResult run = run_tool(dir.path, {"foo"});
+  EXPECT_EQ(run.console, unable_to_open("FOO.REF"));
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(files_in(dir.path), (std::map<std::string, std::string>{{"FOO.LST", labelled_listing},
+                                                                    {"FOO.REF", "<directory>"}}));
+}
+
+TEST(Runs, ListingFoundIgnoringCaseAndReportWrittenBeside) {
+  TempDir dir;
+  mkdir((dir / "src").c_str(), 0755);
+  write_file(dir / "src/foo.lst", labelled_listing);
+  const RunResult run = run_tool(dir.path, {"src/foo"});
+  EXPECT_EQ(run.console, banner() + "Counting labels, 1 labels found\n"
+                                    "Reading label definitions\n"
+                                    "Reading label references\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(files_in(dir / "src"),
+            (std::map<std::string, std::string>{
+                {"foo.lst", labelled_listing},
+                {"FOO.REF", "START         Code defined in line 1 \r\n    2\r\n\r\n"}}));
+}
+
+TEST(Runs, NoLabelsGivesTheNoticeAndRemovesAnOldReport) {
+  TempDir dir;
+  const std::string listing =
+      crlf_lines({listing_line(1, "; only a comment"), listing_line(2, "MOV AX,BX"), ""}) +
+      summary_line();
+  write_file(dir / "FOO.LST", listing);
+  write_file(dir / "FOO.REF", "old report");
+  const RunResult run = run_tool(dir.path, {"foo"});
+  EXPECT_EQ(run.console, banner() +
+                             "Counting labels, 0 labels found\n\n"
+                             "FOO.LST contains no labels, cross reference not neccessary.\n\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(files_in(dir.path), (std::map<std::string, std::string>{{"FOO.LST", listing}}));
+}
+
+TEST(Runs, LongConsoleLineWrapsAtEightyColumns) {
+  // The notice after a long listing name passes the right edge and starts on a new row.
+  TempDir dir;
+  const std::string stem(40, 'A');
+  write_file(dir / (stem + ".LST"), summary_line());
+  const RunResult run = run_tool(dir.path, {stem});
+  EXPECT_EQ(run.console, banner() + "Counting labels, 0 labels found\n\n" + stem +
+                             ".LST\n contains no labels, cross reference not neccessary.\n\n");
+}
+
+struct FailureCase {
+  const char *what;
+  std::string listing;
+  std::string console_after_banner;
+  int exit_status;
+};
+
+class FailingListing : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailingListing, EndsWithTheFailureReport) {
+  TempDir dir;
+  write_file(dir / "FOO.LST", GetParam().listing);
+  const RunResult run = run_tool(dir.path, {"foo"});
+  EXPECT_EQ(run.console, banner() + GetParam().console_after_banner);
+  EXPECT_EQ(run.exit_status, GetParam().exit_status);
+  EXPECT_EQ(files_in(dir.path),
+            (std::map<std::string, std::string>{{"FOO.LST", GetParam().listing}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailingListing,
+    ::testing::Values(
+        FailureCase{"no_summary_line", crlf_lines({listing_line(1, "START NOP")}),
+                    "Counting labels\nError 62 at pgm-ctr: 999", 62},
+        FailureCase{"empty_listing", "", "Counting labels\nError 62 at pgm-ctr: 999", 62},
+        FailureCase{"line_over_32750_bytes", std::string(32751, 'x') + "\r\n" + summary_line(),
+                    "Counting labels\nError 15 at pgm-ctr: 999", 15},
+        FailureCase{"number_field_too_large",
+                    crlf_lines({listing_line(" 1E9", "START NOP")}) + summary_line(),
+                    "Counting labels\nError 6 at pgm-ctr: 999", 6},
+        FailureCase{"summary_after_a_1a_byte",
+                    crlf_lines({listing_line(1, "START NOP")}) + "\x1a" + summary_line(),
+                    "Counting labels\nError 62 at pgm-ctr: 999", 62}),
+    [](const auto &info) { return std::string(info.param.what); });
+
+TEST(Runs, LineOfExactly32750BytesIsRead) {
+  TempDir dir;
+  const std::string listing = std::string(32750, 'x') + "\r\n" +
+                              crlf_lines({listing_line(1, "START NOP")}) + summary_line();
+  write_file(dir / "FOO.LST", listing);
+  const RunResult run = run_tool(dir.path, {"foo"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(read_file(dir / "FOO.REF"), "START         Code defined in line 1 \r\n\r\n");
+}
+
+TEST(Runs, UnixLineEndsAreReadWhenTheListingHasNoCarriageReturn) {
+  TempDir dir;
+  write_file(dir / "FOO.LST", listing_line(1, "START NOP") + "\n" + listing_line(2, "JMP START") +
+                                  "\n    0 Error(s) detected\n");
+  const RunResult run = run_tool(dir.path, {"foo"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(read_file(dir / "FOO.REF"), "START         Code defined in line 1 \r\n    2\r\n\r\n");
+}
+
+} // namespace
+} // namespace morvane::testing

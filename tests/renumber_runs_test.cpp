@@ -1,0 +1,173 @@
+// Whole runs on listings whose numbers do not rise steadily: the listing is renumbered in place,
+// and nothing is ever lost on the way.
+
+#include "support/e2e.h"
+
+#include <cctype>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace morvane::testing {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+// Numbers restarting as after an included file: 1, 2, 3, then 1, 2, then 4, 5.
+const std::string included_listing =
+    crlf_lines({listing_line(1, "START NOP"), listing_line(2, "JMP START"),
+                listing_line(3, "INCLUDE INNER.ASM"), listing_line(1, "; the included file"),
+                listing_line(2, "INNER DW 0"), listing_line(4, "MOV AX,INNER"),
+                listing_line(5, "JMP START")}) +
+    summary_line();
+const std::string included_renumbered =
+    crlf_lines({listing_line(1, "START NOP"), listing_line(2, "JMP START"),
+                listing_line(3, "INCLUDE INNER.ASM"), listing_line(4, "; the included file"),
+                listing_line(5, "INNER DW 0"), listing_line(6, "MOV AX,INNER"),
+                listing_line(7, "JMP START")}) +
+    summary_line();
+const std::string included_report = "START         Code defined in line 1 \r\n"
+                                    "    2    7\r\n"
+                                    "\r\n"
+                                    "INNER         Data defined in line 5 \r\n"
+                                    "    6\r\n"
+                                    "\r\n";
+
+std::string renumbering_console(std::string_view listing_name, int labels) {
+  return banner() + "Counting labels, " + std::to_string(labels) + " labels found\nRe-numbering " +
+         std::string(listing_name) + "\n";
+}
+
+std::string ordinary_tail() {
+  return "Reading label definitions\nReading label references\n";
+}
+
+TEST(Renumbering, IncludedFileNumbersBecomeAscendingAndTheReportUsesThem) {
+  TempDir dir;
+  write_file(dir / "PROG.LST", included_listing);
+  const RunResult run = run_tool(dir.path, {"prog"});
+  EXPECT_EQ(run.console, renumbering_console("PROG.LST", 2) + ordinary_tail());
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(files_in(dir.path),
+            (Files{{"PROG.LST", included_renumbered}, {"PROG.REF", included_report}}));
+}
+
+TEST(Renumbering, EdgeLinesAreCopiedAsTheRulesSay) {
+  const std::string short_numbered = std::string("0000 90") + std::string(11, ' ') + "12";
+  const std::string listing =
+      crlf_lines({
+          listing_line("   5", "START NOP"),
+          listing_line("   5", "JMP START"),             // a duplicate number
+          listing_line(" 0.4", "MOV AX,START"),          // converts to 0: kept as read
+          listing_line("-0.3", "MOV AX,START"),          // converts to 0: kept as read
+          listing_line("  -3", "LOOP1 NOP"),             // unnumbered when counted, renumbered here
+          "short line",                                  // 18 characters or fewer: kept
+          short_numbered,                                // 20 characters: grows to 22
+          listing_line("   9", "JMP LOOP1"),             //
+          listing_line("   3", "; 0 Error(s) detected"), // a numbered summary line: kept
+          "    12 Symbols",                              // after the summary line: kept
+      }) +
+      "Symbols\x1a ignored after the end-of-data byte\r\n";
+  const std::string renumbered = crlf_lines({
+      listing_line(1, "START NOP"),
+      listing_line(2, "JMP START"),
+      listing_line(" 0.4", "MOV AX,START"),
+      listing_line("-0.3", "MOV AX,START"),
+      listing_line(3, "LOOP1 NOP"),
+      "short line",
+      std::string("0000 90") + std::string(11, ' ') + "   4",
+      listing_line(5, "JMP LOOP1"),
+      listing_line("   3", "; 0 Error(s) detected"),
+      "    12 Symbols",
+      "Symbols",
+  });
+  TempDir dir;
+  write_file(dir / "PROG.LST", listing);
+  const RunResult run = run_tool(dir.path, {"prog"});
+  // One label when counted; the renumbered listing has two, and the table holds both.
+  EXPECT_EQ(run.console, renumbering_console("PROG.LST", 1) + ordinary_tail());
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(files_in(dir.path), (Files{{"PROG.LST", renumbered},
+                                       {"PROG.REF", "START         Code defined in line 1 \r\n"
+                                                    "    2\r\n\r\n"
+                                                    "LOOP1         Code defined in line 3 \r\n"
+                                                    "    5\r\n\r\n"}}));
+}
+
+TEST(Renumbering, ExistingTempFileIsLeftUntouched) {
+  TempDir dir;
+  write_file(dir / "PROG.LST", included_listing);
+  write_file(dir / "TEMP.TXT", "the user's own notes");
+  const RunResult run = run_tool(dir.path, {"prog"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(files_in(dir.path), (Files{{"PROG.LST", included_renumbered},
+                                       {"PROG.REF", included_report},
+                                       {"TEMP.TXT", "the user's own notes"}}));
+}
+
+TEST(Renumbering, TempFileThatIsASymbolicLinkIsNotFollowed) {
+  TempDir dir;
+  TempDir elsewhere;
+  write_file(dir / "PROG.LST", included_listing);
+  write_file(elsewhere / "victim", "precious");
+  ASSERT_EQ(symlink((elsewhere / "victim").c_str(), (dir / "temp.txt").c_str()), 0);
+  const RunResult run = run_tool(dir.path, {"prog"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(read_file(elsewhere / "victim"), "precious");
+  EXPECT_EQ(files_in(dir.path), (Files{{"PROG.LST", included_renumbered},
+                                       {"PROG.REF", included_report},
+                                       {"temp.txt", "-> " + (elsewhere / "victim")}}));
+}
+
+TEST(Renumbering, ReadOnlyListingIsKeptAndTheScratchHoldsTheNewText) {
+  TempDir dir;
+  write_file(dir / "PROG.LST", included_listing);
+  chmod((dir / "PROG.LST").c_str(), 0444);
+  const RunResult run = run_tool(dir.path, {"prog"});
+  EXPECT_EQ(run.console, renumbering_console("PROG.LST", 2) + "Error 75 at pgm-ctr: 999");
+  EXPECT_EQ(run.exit_status, 75);
+  EXPECT_EQ(files_in(dir.path),
+            (Files{{"PROG.LST", included_listing}, {"TEMP.TXT", included_renumbered}}));
+}
+
+TEST(Renumbering, FullDiskKeepsTheListingAndWhatWasWritten) {
+  TempDir dir;
+  write_file(dir / "PROG.LST", included_listing);
+  const long limit = 100;
+  const RunResult run = run_tool(dir.path, {"prog"}, limit);
+  EXPECT_EQ(run.console, renumbering_console("PROG.LST", 2) + "Error 61 at pgm-ctr: 999");
+  EXPECT_EQ(run.exit_status, 61);
+  EXPECT_EQ(files_in(dir.path), (Files{{"PROG.LST", included_listing},
+                                       {"TEMP.TXT", included_renumbered.substr(0, limit)}}));
+}
+
+TEST(Renumbering, ListingOnAnotherFileSystemIsReplacedThere) {
+  struct stat shm {};
+  if (stat("/dev/shm", &shm) != 0)
+    GTEST_SKIP() << "no /dev/shm on this machine";
+  TempDir dir;
+  TempDir other("/dev/shm");
+  write_file(other / "prog.lst", included_listing);
+  std::string stem = other / "prog";
+  const RunResult run = run_tool(dir.path, {stem});
+  for (char &c : stem)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(run.console, renumbering_console(stem + ".LST", 2) + ordinary_tail());
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(files_in(dir.path).empty());
+  EXPECT_EQ(files_in(other.path),
+            (Files{{"prog.lst", included_renumbered}, {"PROG.REF", included_report}}));
+}
+
+TEST(Renumbering, ReplacedListingKeepsItsPermissionBits) {
+  TempDir dir;
+  write_file(dir / "PROG.LST", included_listing);
+  chmod((dir / "PROG.LST").c_str(), 0640);
+  ASSERT_EQ(run_tool(dir.path, {"prog"}).exit_status, 0);
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "PROG.LST").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+} // namespace
+} // namespace morvane::testing

@@ -1,0 +1,121 @@
+// Whole runs that write a report, compared byte for byte.
+
+#include "support/e2e.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+
+namespace morvane::testing {
+namespace {
+
+const std::string ordinary_console = banner() + "Counting labels, 2 labels found\n"
+                                                "Reading label definitions\n"
+                                                "Reading label references\n";
+
+std::string run_report(const std::string &listing, const std::string &expected_console) {
+  TempDir dir;
+  write_file(dir / "PROG.LST", listing);
+  const RunResult run = run_tool(dir.path, {"prog"});
+  EXPECT_EQ(run.console, expected_console);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(read_file(dir / "PROG.LST"), listing);
+  return read_file(dir / "PROG.REF");
+}
+
+TEST(Report, WorkedExampleStartAndBuffer) {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= 117; ++n) {
+    std::string source = "NOP";
+    if (n == 3 || n == 15)
+      source = "JMP START";
+    if (n == 27)
+      source = "CALL START ; START again";
+    if (n == 12)
+      source = "START MOV AX,BX";
+    if (n == 40)
+      source = "BUFFER DB 10 DUP(0)";
+    if (n >= 101)
+      source = "MOV AX,BUFFER";
+    lines.push_back(listing_line(n, source));
+  }
+  const std::string report = run_report(crlf_lines(lines) + summary_line(), ordinary_console);
+  EXPECT_EQ(report, "START         Code defined in line 12 \r\n"
+                    "    3   15   27\r\n"
+                    "\r\n"
+                    "BUFFER        Data defined in line 40 \r\n"
+                    "  101  102  103  104  105  106  107  108  109  110  111  112  113  114"
+                    "  115  116\r\n"
+                    "  117\r\n"
+                    "\r\n");
+}
+
+// `filler` labels without references (two counted lines each), then optionally one label with a
+// reference (three lines), then START with the references 3 lines after it.
+struct PagedListing {
+  std::string listing;
+  std::string first_page;
+  int start_line = 0;
+};
+
+PagedListing paged_listing(int filler, bool with_referenced_label) {
+  PagedListing paged;
+  std::vector<std::string> lines;
+  char name[8];
+  for (int i = 1; i <= filler; ++i) {
+    std::snprintf(name, sizeof name, "P%02d", i);
+    lines.push_back(listing_line(i, std::string(name) + " NOP"));
+    paged.first_page +=
+        std::string(name) + "           Code defined in line " + std::to_string(i) + " \r\n\r\n";
+  }
+  int n = filler;
+  if (with_referenced_label) {
+    lines.push_back(listing_line(++n, "QQ NOP"));
+    lines.push_back(listing_line(++n, "JMP QQ"));
+    paged.first_page += "QQ            Code defined in line " + std::to_string(n - 1) + " \r\n   " +
+                        std::to_string(n) + "\r\n\r\n";
+  }
+  paged.start_line = ++n;
+  lines.push_back(listing_line(n, "START NOP"));
+  for (int i = 0; i < 3; ++i)
+    lines.push_back(listing_line(++n, "JMP START"));
+  paged.listing = crlf_lines(lines) + summary_line();
+  return paged;
+}
+
+std::string console_for(int labels) {
+  return banner() + "Counting labels, " + std::to_string(labels) +
+         " labels found\nReading label definitions\nReading label references\n";
+}
+
+TEST(Report, ReferenceRowDueAsLine61CarriesTheFormFeed) {
+  const PagedListing paged = paged_listing(28, true); // 59 lines before START's header
+  const std::string report = run_report(paged.listing, console_for(30));
+  EXPECT_EQ(report, paged.first_page + "START         Code defined in line 31 \r\n"
+                                       "   32   33   34\x0c\r\n"
+                                       "\r\n"
+                                       "\r\n");
+}
+
+TEST(Report, BlankLineDueAsLine61FollowsAFormFeedLine) {
+  const PagedListing paged = paged_listing(29, false); // 58 lines before START's header
+  const std::string report = run_report(paged.listing, console_for(30));
+  EXPECT_EQ(report, paged.first_page + "START         Code defined in line 30 \r\n"
+                                       "   31   32   33\r\n"
+                                       "\x0c\r\n"
+                                       "\r\n");
+}
+
+TEST(Report, ShippedExampleMatchesItsGoldenReport) {
+  TempDir dir;
+  const std::string listing = read_file(MORVANE_SOURCE_DIR "/examples/PRIMES.LST");
+  write_file(dir / "PRIMES.LST", listing);
+  const RunResult run = run_tool(dir.path, {"primes"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(files_in(dir.path),
+            (std::map<std::string, std::string>{
+                {"PRIMES.LST", listing},
+                {"PRIMES.REF", read_file(MORVANE_SOURCE_DIR "/tests/golden/PRIMES.REF")}}));
+}
+
+} // namespace
+} // namespace morvane::testing

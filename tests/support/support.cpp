@@ -1,1 +1,0 @@
-// Code shared by the tests lives beside this file.
