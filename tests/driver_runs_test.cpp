@@ -43,8 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"words joined by one blank", {"foo", "bar"}, "FOO BAR.LST"},
                       NameCase{"leading blanks dropped", {"  foo"}, "FOO.LST"},
                       NameCase{"accented letters upper-cased", {"\x84t\x87"}, "\x8ET\x80.LST"}),
-    [](const auto &info) {
-      std::string name = info.param.what;
+    [](const auto &test_case) {
+      std::string name = test_case.param.what;
       for (char &c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)))
           c = '_';
@@ -145,17 +145,17 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, FailingListing,
     ::testing::Values(
         FailureCase{"no_summary_line", crlf_lines({listing_line(1, "START NOP")}),
-                    "Counting labels\nError 62 at pgm-ctr: 999", 62},
-        FailureCase{"empty_listing", "", "Counting labels\nError 62 at pgm-ctr: 999", 62},
+                    "Counting labels\nError 62 at pgm-ctr: 353", 62},
+        FailureCase{"empty_listing", "", "Counting labels\nError 62 at pgm-ctr: 353", 62},
         FailureCase{"line_over_32750_bytes", std::string(32751, 'x') + "\r\n" + summary_line(),
-                    "Counting labels\nError 15 at pgm-ctr: 999", 15},
+                    "Counting labels\nError 15 at pgm-ctr: 354", 15},
         FailureCase{"number_field_too_large",
                     crlf_lines({listing_line(" 1E9", "START NOP")}) + summary_line(),
-                    "Counting labels\nError 6 at pgm-ctr: 999", 6},
+                    "Counting labels\nError 6 at pgm-ctr: 201", 6},
         FailureCase{"summary_after_a_1a_byte",
                     crlf_lines({listing_line(1, "START NOP")}) + "\x1a" + summary_line(),
-                    "Counting labels\nError 62 at pgm-ctr: 999", 62}),
-    [](const auto &info) { return std::string(info.param.what); });
+                    "Counting labels\nError 62 at pgm-ctr: 353", 62}),
+    [](const auto &test_case) { return std::string(test_case.param.what); });
 
 TEST(Runs, LineOfExactly32750BytesIsRead) {
   TempDir dir;

@@ -13,7 +13,8 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-// Numbers restarting as after an included file: 1, 2, 3, then 1, 2, then 4, 5.
+// Numbers restarting as after an included file: 1, 2, 3, then 1, 2, then 4, 5. The INCLUDE
+// line mentions INNER, so it is one of its references.
 const std::string included_listing =
     crlf_lines({listing_line(1, "START NOP"), listing_line(2, "JMP START"),
                 listing_line(3, "INCLUDE INNER.ASM"), listing_line(1, "; the included file"),
@@ -30,7 +31,7 @@ const std::string included_report = "START         Code defined in line 1 \r\n"
                                     "    2    7\r\n"
                                     "\r\n"
                                     "INNER         Data defined in line 5 \r\n"
-                                    "    6\r\n"
+                                    "    3    6\r\n"
                                     "\r\n";
 
 std::string renumbering_console(std::string_view listing_name, int labels) {
@@ -124,7 +125,7 @@ TEST(Renumbering, ReadOnlyListingIsKeptAndTheScratchHoldsTheNewText) {
   write_file(dir / "PROG.LST", included_listing);
   chmod((dir / "PROG.LST").c_str(), 0444);
   const RunResult run = run_tool(dir.path, {"prog"});
-  EXPECT_EQ(run.console, renumbering_console("PROG.LST", 2) + "Error 75 at pgm-ctr: 999");
+  EXPECT_EQ(run.console, renumbering_console("PROG.LST", 2) + "\nError 75 at pgm-ctr: 423");
   EXPECT_EQ(run.exit_status, 75);
   EXPECT_EQ(files_in(dir.path),
             (Files{{"PROG.LST", included_listing}, {"TEMP.TXT", included_renumbered}}));
@@ -135,7 +136,7 @@ TEST(Renumbering, FullDiskKeepsTheListingAndWhatWasWritten) {
   write_file(dir / "PROG.LST", included_listing);
   const long limit = 100;
   const RunResult run = run_tool(dir.path, {"prog"}, limit);
-  EXPECT_EQ(run.console, renumbering_console("PROG.LST", 2) + "Error 61 at pgm-ctr: 999");
+  EXPECT_EQ(run.console, renumbering_console("PROG.LST", 2) + "\nError 61 at pgm-ctr: 325");
   EXPECT_EQ(run.exit_status, 61);
   EXPECT_EQ(files_in(dir.path), (Files{{"PROG.LST", included_listing},
                                        {"TEMP.TXT", included_renumbered.substr(0, limit)}}));

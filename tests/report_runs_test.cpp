@@ -60,7 +60,7 @@ struct PagedListing {
 PagedListing paged_listing(int filler, bool with_referenced_label) {
   PagedListing paged;
   std::vector<std::string> lines;
-  char name[8];
+  char name[16];
   for (int i = 1; i <= filler; ++i) {
     std::snprintf(name, sizeof name, "P%02d", i);
     lines.push_back(listing_line(i, std::string(name) + " NOP"));

@@ -36,14 +36,14 @@ void create_label_table() {
     label_table.label_kind.resize(entries);
     label_table.definition_line.resize(entries, 0);
     label_table.reference_lines.resize(entries * static_cast<std::size_t>(refs_per_label), 0);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::bad_alloc &) {
     raise_failure(failure::out_of_memory, table_out_of_memory);
   }
   label_table.capacity = label_count;
   label_table.refs_per_label = refs_per_label;
 }
 
-Integer& reference_line(int entry, int j) {
+Integer &reference_line(int entry, int j) {
   if (entry < 1 || entry > label_table.capacity) {
     raise_failure(failure::index_out_of_range, entry_out_of_range);
   }

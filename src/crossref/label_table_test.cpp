@@ -8,14 +8,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <ostream>
+#include <string>
+#include <utility>
 
 namespace morvane {
 namespace {
 
-RunTimeFailure failure_of(const std::function<void()>& action) {
+RunTimeFailure failure_of(const std::function<void()> &action) {
   try {
     action();
-  } catch (const RunTimeFailure& failure) {
+  } catch (const RunTimeFailure &failure) {
     return failure;
   }
   ADD_FAILURE() << "no run-time failure";
@@ -23,15 +26,20 @@ RunTimeFailure failure_of(const std::function<void()>& action) {
 }
 
 struct SizingCase {
-  const char* name;
+  const char *name;
   Integer label_count;
   Integer refs_per_label;
 };
 
+// Test parameters print as their case names.
+void PrintTo(const SizingCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
 class SizingTest : public ::testing::TestWithParam<SizingCase> {};
 
 TEST_P(SizingTest, SharesTheBudgetRoundedDownAndStartsEmpty) {
-  const SizingCase& c = GetParam();
+  const SizingCase &c = GetParam();
   scanner = ScannerValues{};
   scanner.label_count = c.label_count;
   create_label_table();
@@ -46,7 +54,7 @@ TEST_P(SizingTest, SharesTheBudgetRoundedDownAndStartsEmpty) {
             entries * static_cast<std::size_t>(c.refs_per_label));
   EXPECT_LE(label_table.reference_lines.size(), static_cast<std::size_t>(reference_budget));
   EXPECT_TRUE(std::all_of(label_table.label_name.begin(), label_table.label_name.end(),
-                          [](const Text& name) { return name.empty(); }));
+                          [](const Text &name) { return name.empty(); }));
   EXPECT_TRUE(std::all_of(label_table.label_kind.begin(), label_table.label_kind.end(),
                           [](std::string_view kind) { return kind.empty(); }));
   EXPECT_TRUE(std::all_of(label_table.definition_line.begin(), label_table.definition_line.end(),
@@ -61,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(LabelCounts, SizingTest,
                                            SizingCase{"HundredLabels", 100, 300},
                                            SizingCase{"BudgetLabelsGetOneEach", 30000, 1},
                                            SizingCase{"BeyondTheBudgetGetNone", 30001, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto &test_case) { return std::string(test_case.param.name); });
 
 TEST(LabelTableTest, CreatingAgainForgetsTheEarlierRun) {
   scanner = ScannerValues{};
@@ -101,11 +109,11 @@ TEST(LabelTableTest, AReferencePositionOutsideTheTableIsFailure9) {
   scanner = ScannerValues{};
   scanner.label_count = 10000;
   create_label_table();
-  for (const auto& [entry, j] : {std::pair{0, 1}, std::pair{10001, 1}, std::pair{1, 0},
-                                 std::pair{1, 4}}) {
-    EXPECT_EQ(failure_of([entry, j] { reference_line(entry, j); }).failure_number,
+  for (const std::pair<int, int> &place :
+       {std::pair{0, 1}, std::pair{10001, 1}, std::pair{1, 0}, std::pair{1, 4}}) {
+    EXPECT_EQ(failure_of([place] { reference_line(place.first, place.second); }).failure_number,
               failure::index_out_of_range)
-        << "entry " << entry << " position " << j;
+        << "entry " << place.first << " position " << place.second;
   }
 }
 

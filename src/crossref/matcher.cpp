@@ -16,7 +16,7 @@ unsigned char byte_at(std::string_view name, std::size_t offset) {
 }
 
 // Name numbers in byte order of their names (string_view compares bytes as unsigned).
-std::vector<std::uint32_t> sorted_order(const std::vector<std::string_view>& names) {
+std::vector<std::uint32_t> sorted_order(const std::vector<std::string_view> &names) {
   std::vector<std::uint32_t> order(names.size());
   std::iota(order.begin(), order.end(), 0U);
   std::sort(order.begin(), order.end(),
@@ -26,8 +26,8 @@ std::vector<std::uint32_t> sorted_order(const std::vector<std::string_view>& nam
 
 // The trie has one node per distinct prefix: each name adds the bytes it does not share with
 // the name before it in byte order.
-std::size_t count_nodes(const std::vector<std::string_view>& names,
-                        const std::vector<std::uint32_t>& order) {
+std::size_t count_nodes(const std::vector<std::string_view> &names,
+                        const std::vector<std::uint32_t> &order) {
   std::size_t nodes = 1;
   std::string_view previous;
   for (const std::uint32_t number : order) {
@@ -41,7 +41,7 @@ std::size_t count_nodes(const std::vector<std::string_view>& names,
 
 // Builds the trie level by level. A node stands for the run of sorted names that share its
 // prefix; its children split that run by the byte after the prefix, in byte order.
-void build_trie(NameMatcher& matcher, const std::vector<std::string_view>& names) {
+void build_trie(NameMatcher &matcher, const std::vector<std::string_view> &names) {
   const std::vector<std::uint32_t> order = sorted_order(names);
   const std::size_t node_total = count_nodes(names, order);
   matcher.first_edge.reserve(node_total + 1);
@@ -82,10 +82,10 @@ void build_trie(NameMatcher& matcher, const std::vector<std::string_view>& names
 }
 
 // The child of `node` along `byte`, or the root when there is none.
-std::uint32_t child_of(const NameMatcher& matcher, std::uint32_t node, unsigned char byte) {
-  const unsigned char* first = matcher.edge_bytes.data() + matcher.first_edge[node];
-  const unsigned char* last = matcher.edge_bytes.data() + matcher.first_edge[node + 1];
-  const unsigned char* found = std::lower_bound(first, last, byte);
+std::uint32_t child_of(const NameMatcher &matcher, std::uint32_t node, unsigned char byte) {
+  const unsigned char *first = matcher.edge_bytes.data() + matcher.first_edge[node];
+  const unsigned char *last = matcher.edge_bytes.data() + matcher.first_edge[node + 1];
+  const unsigned char *found = std::lower_bound(first, last, byte);
   if (found == last || *found != byte) {
     return root;
   }
@@ -94,7 +94,7 @@ std::uint32_t child_of(const NameMatcher& matcher, std::uint32_t node, unsigned 
 
 // The state after reading `byte` in `state`: the longest suffix of the text read so far that is
 // a prefix of some name.
-std::uint32_t next_state(const NameMatcher& matcher, std::uint32_t state, unsigned char byte) {
+std::uint32_t next_state(const NameMatcher &matcher, std::uint32_t state, unsigned char byte) {
   while (state != root) {
     const std::uint32_t child = child_of(matcher, state, byte);
     if (child != root) {
@@ -107,13 +107,12 @@ std::uint32_t next_state(const NameMatcher& matcher, std::uint32_t state, unsign
 
 // Nodes are numbered level by level, so a node's failure target, one level up at least, and
 // that target's output link are settled before the node itself.
-void link_failures(NameMatcher& matcher) {
+void link_failures(NameMatcher &matcher) {
   const std::size_t node_total = matcher.node_name.size();
   matcher.root_next.assign(256, root);
   matcher.failure.assign(node_total, root);
   matcher.output_link.assign(node_total, root);
-  for (std::uint32_t edge = matcher.first_edge[root]; edge < matcher.first_edge[root + 1];
-       ++edge) {
+  for (std::uint32_t edge = matcher.first_edge[root]; edge < matcher.first_edge[root + 1]; ++edge) {
     matcher.root_next[matcher.edge_bytes[edge]] = edge + 1;
   }
   for (std::uint32_t node = 1; node < node_total; ++node) {
@@ -131,7 +130,7 @@ void link_failures(NameMatcher& matcher) {
 
 } // namespace
 
-NameMatcher build_matcher(const std::vector<std::string_view>& names) {
+NameMatcher build_matcher(const std::vector<std::string_view> &names) {
   NameMatcher matcher;
   matcher.name_count = static_cast<int>(names.size());
   build_trie(matcher, names);
@@ -139,8 +138,8 @@ NameMatcher build_matcher(const std::vector<std::string_view>& names) {
   return matcher;
 }
 
-void find_names(const NameMatcher& matcher, std::string_view text, std::uint32_t text_stamp,
-                std::vector<std::uint32_t>& stamp, std::vector<int>& found) {
+void find_names(const NameMatcher &matcher, std::string_view text, std::uint32_t text_stamp,
+                std::vector<std::uint32_t> &stamp, std::vector<int> &found) {
   std::uint32_t state = root;
   for (const char byte : text) {
     state = next_state(matcher, state, static_cast<unsigned char>(byte));

@@ -23,12 +23,12 @@ struct NameMatcher {
 };
 
 // Builds the automaton of `names` (name i is reported as i). Names must be distinct and non-empty.
-NameMatcher build_matcher(const std::vector<std::string_view>& names);
+NameMatcher build_matcher(const std::vector<std::string_view> &names);
 
 // Marks in `found` the names that occur in `text`: each one once, appended to `found` the first
 // time it is seen while `stamp[name]` differs from `text_stamp`, which is then stored there.
 // `stamp` has one slot per name.
-void find_names(const NameMatcher& matcher, std::string_view text, std::uint32_t text_stamp,
-                std::vector<std::uint32_t>& stamp, std::vector<int>& found);
+void find_names(const NameMatcher &matcher, std::string_view text, std::uint32_t text_stamp,
+                std::vector<std::uint32_t> &stamp, std::vector<int> &found);
 
 } // namespace morvane

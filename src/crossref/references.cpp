@@ -88,8 +88,8 @@ std::vector<int> find_first_free(int label_count) {
 }
 
 // As add_reference, starting at the entry's first free position.
-void add_reference_after(std::vector<int>& first_free, int entry, Integer line_number) {
-  int& j = first_free[static_cast<std::size_t>(entry - 1)];
+void add_reference_after(std::vector<int> &first_free, int entry, Integer line_number) {
+  int &j = first_free[static_cast<std::size_t>(entry - 1)];
   while (j <= label_table.refs_per_label && reference_line(entry, j) != 0) {
     ++j;
   }
@@ -100,7 +100,7 @@ void add_reference_after(std::vector<int>& first_free, int entry, Integer line_n
 }
 
 // Stamps tell the lines apart for the matcher; when they run out every name is unstamped.
-std::uint32_t next_stamp(std::uint32_t stamp, std::vector<std::uint32_t>& stamps) {
+std::uint32_t next_stamp(std::uint32_t stamp, std::vector<std::uint32_t> &stamps) {
   ++stamp;
   if (stamp != 0) {
     return stamp;
@@ -111,7 +111,7 @@ std::uint32_t next_stamp(std::uint32_t stamp, std::vector<std::uint32_t>& stamps
 
 } // namespace
 
-void build_search_text(std::string_view line, Text& search_text) {
+void build_search_text(std::string_view line, Text &search_text) {
   const std::string_view source = part_from(line, source_start);
   const std::string_view before_comment = source.substr(0, source.find(comment_mark));
   const std::string_view words = trim_leading_blanks(before_comment);
@@ -121,7 +121,7 @@ void build_search_text(std::string_view line, Text& search_text) {
     search_text.append(words.substr(first_blank));
   }
   search_text.push_back(blank);
-  for (char& byte : search_text) {
+  for (char &byte : search_text) {
     byte = static_cast<char>(upper_case_byte(static_cast<unsigned char>(byte)));
   }
 }
@@ -142,7 +142,7 @@ void collect_references() {
 
   scanner.summary_position = 0;
   while (scanner.summary_position < summary_threshold) {
-    const Text& line = read_line(listing_file);
+    const Text &line = read_line(listing_file);
     scanner.summary_position = find_summary(line);
     const Real number_value = text_value(number_field(line));
     if (!(number_value > 0)) {
@@ -168,7 +168,7 @@ void collect_references() {
 
 void add_reference(int entry, Integer line_number) {
   for (int j = 1; j <= label_table.refs_per_label; ++j) {
-    Integer& position = reference_line(entry, j);
+    Integer &position = reference_line(entry, j);
     if (position == 0) {
       position = line_number;
       return;

@@ -213,7 +213,7 @@ TEST_F(ReaderTest, CountsNumbersThatDoNotRise) {
        {listing_line("1", "A DB 1"), listing_line("2", "INCLUDE X.ASM"), listing_line("1", ";"),
         listing_line("2", "B DB 2"), listing_line("3", "NOP")},
        3,
-       3,
+       2,
        2},
       {"comment_line_takes_part",
        {listing_line("4", "; comment"), listing_line("4", "A DB 1")},

@@ -28,11 +28,13 @@ constexpr std::string_view reference_pattern = "#####";
 constexpr std::string_view defined_in_line = "defined in line";
 constexpr int form_feed = 12;
 
-bool page_is_full(const ReportPage& page) { return page.lines_on_page > page_length - 1; }
+bool page_is_full(const ReportPage &page) {
+  return page.lines_on_page > page_length - 1;
+}
 
 // The line end of a counted line, after a new page if this one is full. For a reference row the
 // numbers already stand on the line, so the form feed follows them on the same line.
-void end_counted_line(ReportPage& page, int overflow_position) {
+void end_counted_line(ReportPage &page, int overflow_position) {
   if (page_is_full(page)) {
     start_page(page);
   }
@@ -49,7 +51,7 @@ void write_header(std::size_t index) {
 }
 
 // Every position is visited; free ones are skipped.
-void write_reference_rows(ReportPage& page, int entry) {
+void write_reference_rows(ReportPage &page, int entry) {
   Integer refs_on_row = 0;
   for (int j = 1; j <= label_table.refs_per_label; ++j) {
     const Integer reference = reference_line(entry, j);
@@ -68,7 +70,7 @@ void write_reference_rows(ReportPage& page, int entry) {
   }
 }
 
-void write_entry(ReportPage& page, int entry) {
+void write_entry(ReportPage &page, int entry) {
   if (page_is_full(page)) {
     start_page(page);
   }
@@ -92,7 +94,7 @@ void write_report() {
   }
 }
 
-void start_page(ReportPage& page) {
+void start_page(ReportPage &page) {
   if (page.page_count != 0) {
     write_item(report_file, char_text(form_feed));
     end_line(report_file);

@@ -1,0 +1,37 @@
+# Installation of the manual page, the Debian package (`cpack -G DEB` in the build directory) and
+# the test that runs the installed tool.
+
+include(GNUInstallDirs)
+install(FILES ${CMAKE_SOURCE_DIR}/doc/morvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(CPACK_PACKAGE_NAME morvane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Morvane developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cross referencer for The Pellock Assembler's listings")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Morvane reads the listing file of an 8086/8087 program assembled with The Pellock\n"
+    "Assembler, finds every label it defines (data, procedures, equates and code) and\n"
+    "writes a paged report of the lines that define and mention each one. A listing\n"
+    "whose line numbers do not rise steadily is renumbered in place first.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Morvane developers <morvane@example.org>")
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+include(CPack)
+
+if(MORVANE_BUILD_TESTS)
+  # Installs into a scratch root and checks the installed tool's report on the example listing.
+  add_test(NAME installed_tool_writes_example_report
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install_test.sh ${CMAKE_BINARY_DIR}
+                   ${CMAKE_SOURCE_DIR} ${PROJECT_VERSION})
+
+  find_program(MORVANE_GROFF groff)
+  if(MORVANE_GROFF)
+    # groff prints nothing for a manual page without mistakes.
+    add_test(NAME manual_page_has_no_warnings
+             COMMAND sh -c "out=$(\"$0\" -ww -z -man \"$1\" 2>&1) && test -z \"$out\" || { echo \"$out\"; exit 1; }"
+                     ${MORVANE_GROFF} ${CMAKE_SOURCE_DIR}/doc/morvane.1)
+  endif()
+endif()

@@ -1,0 +1,172 @@
+#include "crossref/definitions.h"
+
+#include "crossref/label_table.h"
+#include "listing/mnemonics.h"
+#include "listing/reader.h"
+#include "support/e2e.h"
+#include "text/failure.h"
+#include "text/line_files.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+using testing::crlf_lines;
+using testing::listing_line;
+using testing::summary_line;
+
+struct KindCase {
+  const char *name;
+  std::string rest_text; // as the line reader leaves it: after the first blank, blank-ended
+  std::string_view kind;
+};
+
+// Test parameters print as their case names.
+void PrintTo(const KindCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
+class ClassifyLabelTest : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(ClassifyLabelTest, GivesTheKindOfTheSecondWord) {
+  EXPECT_EQ(classify_label(GetParam().rest_text), GetParam().kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ClassifyLabelTest,
+    ::testing::Values(KindCase{"DbIsData", "DB 5 ", data_kind},
+                      KindCase{"DwIsData", "DW 0 ", data_kind},
+                      KindCase{"SmallLettersAreCapitalised", "dw 0 ", data_kind},
+                      KindCase{"MixedCaseEquate", "eQu 3 ", equate_kind},
+                      KindCase{"ProcIsProcedure", "PROC NEAR ", procedure_kind},
+                      KindCase{"SmallProcIsProcedure", "proc far ", procedure_kind},
+                      KindCase{"EquIsEquate", "EQU 5 ", equate_kind},
+                      KindCase{"AnInstructionIsCode", "MOV AX,BX ", code_kind},
+                      KindCase{"AddbHoldsDb", "ADDB AL,1 ", data_kind},
+                      KindCase{"AndbHoldsDb", "ANDB AL,1 ", data_kind},
+                      KindCase{"AddwHoldsDw", "ADDW AX,1 ", data_kind},
+                      KindCase{"AndwHoldsDw", "ANDW AX,1 ", data_kind},
+                      KindCase{"DataWinsOverProcedure", "DBPROC ", data_kind},
+                      KindCase{"ProcedureWinsOverEquate", "EQUPROC ", procedure_kind},
+                      KindCase{"EndpIsCode", "ENDP ", code_kind},
+                      KindCase{"ALoneSemicolonIsCode", "; comment ", code_kind},
+                      KindCase{"SemicolonAgainstProcIsProcedure", ";PROC ", procedure_kind},
+                      KindCase{"NothingAfterTheLabelIsEmpty", "", {}},
+                      KindCase{"BlanksOnlyAreEmpty", "   ", {}},
+                      KindCase{"LeadingBlanksAreSkipped", " DB 5 ", data_kind},
+                      KindCase{"OnlyTheSecondWordCounts", "MOV DB ", code_kind},
+                      KindCase{"ABlankSplitsTheMarker", "D B ", code_kind},
+                      KindCase{"ATabDoesNotSplitWords", "MOV\tDB ", data_kind},
+                      KindCase{"ALeadingTabBelongsToTheWord", "\tEQU 1 ", equate_kind},
+                      KindCase{"AccentedLettersDoNotMatchCapitals", "\x84QU ", code_kind}),
+    [](const auto &test_case) { return std::string(test_case.param.name); });
+
+// A listing in a fresh directory; the mnemonic table filled and the scanner reset.
+class DefinitionsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    load_mnemonics();
+    scanner = ScannerValues{};
+    listing_name = directory_ / "PROG.LST";
+  }
+
+  void TearDown() override { close_all_quietly(); }
+
+  void write_listing(const std::vector<std::string> &lines, const std::string &after = "") {
+    testing::write_file(listing_name, crlf_lines(lines) + summary_line() + after);
+  }
+
+  void create_table(Integer label_count) {
+    scanner.label_count = label_count;
+    create_label_table();
+  }
+
+  testing::TempDir directory_;
+};
+
+TEST_F(DefinitionsTest, StoresNameKindAndLineOfEveryLabelLine) {
+  write_listing({
+      listing_line(1, "; a comment line"),
+      listing_line(2, "Start: MOV AX,BX"),
+      listing_line(3, "MOV AX,BUFFER"),
+      listing_line("    ", "NOTNUMBERED DB 1"),
+      listing_line(4, "BUFFER DB 10 DUP (?)"),
+      listing_line(5, "COUNT  DW 0"),
+      listing_line(6, "MAIN PROC NEAR"),
+      listing_line(7, "LOOP1"),
+      listing_line(8, "LIMIT EQU 100"),
+      listing_line(9, "MAIN ENDP"),
+  });
+  create_table(7);
+  scanner.label_count = 99; // counted afresh
+
+  collect_definitions();
+
+  ASSERT_EQ(scanner.label_count, 7);
+  const std::vector<Text> names = {"Start:", "BUFFER", "COUNT", "MAIN", "LOOP1", "LIMIT", "MAIN"};
+  const std::vector<std::string_view> kinds = {
+      code_kind, data_kind, data_kind, procedure_kind, std::string_view{}, equate_kind, code_kind};
+  const std::vector<Integer> lines = {2, 4, 5, 6, 7, 8, 9};
+  EXPECT_EQ(label_table.label_name, names);
+  EXPECT_EQ(label_table.label_kind, kinds);
+  EXPECT_EQ(label_table.definition_line, lines);
+}
+
+TEST_F(DefinitionsTest, ANumberedSummaryLineIsReadAndNothingAfterIt) {
+  testing::write_file(listing_name, crlf_lines({listing_line(1, "FIRST DB 1"),
+                                                listing_line(2, "LAST DW 0 ; 0 Error(s) detected"),
+                                                listing_line(3, "AFTER DB 2")}));
+  create_table(2);
+
+  collect_definitions();
+
+  EXPECT_EQ(scanner.label_count, 2);
+  EXPECT_EQ(label_table.label_name, (std::vector<Text>{"FIRST", "LAST"}));
+  EXPECT_EQ(label_table.definition_line, (std::vector<Integer>{1, 2}));
+}
+
+TEST_F(DefinitionsTest, FewerLabelsThanCountedLeaveTheLaterEntriesEmpty) {
+  write_listing({listing_line(1, "ONLY DB 1")});
+  create_table(3);
+
+  collect_definitions();
+
+  EXPECT_EQ(scanner.label_count, 1);
+  EXPECT_EQ(label_table.label_name, (std::vector<Text>{"ONLY", "", ""}));
+  EXPECT_EQ(label_table.label_kind[1], "");
+  EXPECT_EQ(label_table.definition_line[2], 0);
+}
+
+TEST_F(DefinitionsTest, MoreLabelsThanTheTableHoldsIsFailure9) {
+  write_listing(
+      {listing_line(1, "ONE DB 1"), listing_line(2, "TWO DB 2"), listing_line(3, "THREE DB 3")});
+  create_table(2);
+
+  try {
+    collect_definitions();
+    FAIL() << "no run-time failure";
+  } catch (const RunTimeFailure &failure) {
+    EXPECT_EQ(failure.failure_number, failure::index_out_of_range);
+  }
+  EXPECT_EQ(label_table.label_name, (std::vector<Text>{"ONE", "TWO"}));
+}
+
+TEST_F(DefinitionsTest, AListingWithoutSummaryEndsInFailure62) {
+  testing::write_file(listing_name, crlf_lines({listing_line(1, "ONE DB 1")}));
+  create_table(1);
+
+  try {
+    collect_definitions();
+    FAIL() << "no run-time failure";
+  } catch (const RunTimeFailure &failure) {
+    EXPECT_EQ(failure.failure_number, failure::read_past_end);
+  }
+}
+
+} // namespace
+} // namespace morvane

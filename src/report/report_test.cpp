@@ -1,0 +1,249 @@
+#include "report/report.h"
+
+#include "crossref/definitions.h"
+#include "crossref/label_table.h"
+#include "listing/reader.h"
+#include "support/e2e.h"
+#include "text/line_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+struct Label {
+  Text name;
+  std::string_view kind;
+  Integer definition_line;
+  std::vector<Integer> references;
+};
+
+// A label table holding `labels`, and the report written from it.
+class ReportTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    scanner = ScannerValues{};
+    report_name = directory_ / "PROG.REF";
+  }
+
+  void TearDown() override { close_all_quietly(); }
+
+  void create_table(const std::vector<Label> &labels, Integer label_count = 0) {
+    scanner.label_count = label_count != 0 ? label_count : static_cast<Integer>(labels.size());
+    create_label_table();
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+      label_table.label_name[k] = labels[k].name;
+      label_table.label_kind[k] = labels[k].kind;
+      label_table.definition_line[k] = labels[k].definition_line;
+      for (std::size_t j = 0; j < labels[k].references.size(); ++j) {
+        reference_line(static_cast<int>(k) + 1, static_cast<int>(j) + 1) = labels[k].references[j];
+      }
+    }
+  }
+
+  std::string report() {
+    write_report();
+    close_all();
+    return testing::read_file(report_name);
+  }
+
+  testing::TempDir directory_;
+};
+
+std::vector<Integer> numbers_from(Integer first, Integer last) {
+  std::vector<Integer> numbers;
+  for (Integer number = first; number <= last; ++number) {
+    numbers.push_back(number);
+  }
+  return numbers;
+}
+
+TEST_F(ReportTest, WorkedExampleByteForByte) {
+  create_table(
+      {{"START", code_kind, 12, {3, 15, 27}}, {"BUFFER", data_kind, 40, numbers_from(101, 117)}});
+  const std::string expected =
+      "START         Code defined in line 12 \r\n"
+      "    3   15   27\r\n"
+      "\r\n"
+      "BUFFER        Data defined in line 40 \r\n"
+      "  101  102  103  104  105  106  107  108  109  110  111  112  113  114  115  116\r\n"
+      "  117\r\n"
+      "\r\n";
+
+  const std::string written = report();
+
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(written.substr(0, 5), "START");
+  EXPECT_EQ(written.substr(written.size() - 4), "\r\n\r\n");
+}
+
+struct EntryCase {
+  const char *name;
+  Label label;
+  std::string bytes;
+};
+
+// Test parameters print as their case names.
+void PrintTo(const EntryCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
+class ReportEntryTest : public ReportTest, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(ReportEntryTest, WritesTheEntryByteForByte) {
+  create_table({GetParam().label});
+  EXPECT_EQ(report(), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ReportEntryTest,
+    ::testing::Values(
+        EntryCase{"NoReferencesGiveHeaderThenBlankLine",
+                  {"LOOP1", code_kind, 7, {}},
+                  "LOOP1         Code defined in line 7 \r\n\r\n"},
+        EntryCase{"SixteenReferencesFillOneRow",
+                  {"X", data_kind, 1, numbers_from(1, 16)},
+                  "X             Data defined in line 1 \r\n"
+                  "    1    2    3    4    5    6    7    8    9   10   11   12   13   14   15   "
+                  "16\r\n\r\n"},
+        EntryCase{"SeventeenReferencesStartASecondRow",
+                  {"X", data_kind, 1, numbers_from(1, 17)},
+                  "X             Data defined in line 1 \r\n"
+                  "    1    2    3    4    5    6    7    8    9   10   11   12   13   14   15   "
+                  "16\r\n   17\r\n\r\n"},
+        EntryCase{"FiveDigitNumbersTouch",
+                  {"FAR", code_kind, 9999, {10000, 32767, 5}},
+                  "FAR           Code defined in line 9999 \r\n1000032767    5\r\n\r\n"},
+        EntryCase{"EmptyKindLeavesNothingBeforeDefined",
+                  {"LOOP1", {}, 5, {}},
+                  "LOOP1         defined in line 5 \r\n\r\n"},
+        EntryCase{"ThirteenCharacterNameTakesOneBlank",
+                  {"THIRTEENCHARS", procedure_kind, 3, {}},
+                  "THIRTEENCHARS Procedure defined in line 3 \r\n\r\n"},
+        EntryCase{"FourteenCharacterNameTakesFourteenBlanks",
+                  {"FOURTEEN_CHARS", equate_kind, 3, {}},
+                  "FOURTEEN_CHARS              Equate defined in line 3 \r\n\r\n"},
+        EntryCase{"EmptyNameTakesAFullZone",
+                  {"", code_kind, 3, {}},
+                  "              Code defined in line 3 \r\n\r\n"},
+        EntryCase{"NameAsWrittenWithAColon",
+                  {"Start:", code_kind, 2, {}},
+                  "Start:        Code defined in line 2 \r\n\r\n"}),
+    [](const auto &test_case) { return std::string(test_case.param.name); });
+
+TEST_F(ReportTest, FreePositionsAmongTheReferencesAreSkipped) {
+  create_table({{"X", code_kind, 1, {4, 0, 6}}});
+  EXPECT_EQ(report(), "X             Code defined in line 1 \r\n    4    6\r\n\r\n");
+}
+
+TEST_F(ReportTest, OnlyTheEntriesInUseAreWritten) {
+  create_table({{"ONE", code_kind, 1, {}}}, 2);
+  scanner.label_count = 1;
+  EXPECT_EQ(report(), "ONE           Code defined in line 1 \r\n\r\n");
+}
+
+// Filler entries of two counted lines each (header and blank line), named F1, F2, ...
+std::vector<Label> fillers(int count) {
+  std::vector<Label> labels;
+  for (int k = 1; k <= count; ++k) {
+    labels.push_back({"F" + std::to_string(k), code_kind, 1, {}});
+  }
+  return labels;
+}
+
+std::string filler_bytes(int count) {
+  std::string bytes;
+  for (int k = 1; k <= count; ++k) {
+    const std::string name = "F" + std::to_string(k);
+    bytes += name + std::string(14 - name.size(), ' ') + "Code defined in line 1 \r\n\r\n";
+  }
+  return bytes;
+}
+
+constexpr std::string_view start_header = "START         Code defined in line 12 \r\n";
+constexpr std::string_view start_row = "    3   15   27";
+constexpr std::string_view form_feed_line = "\f\r\n";
+
+TEST_F(ReportTest, ARowDueAsLine61CarriesTheFormFeed) {
+  // One entry of three lines and 28 of two: 59 counted lines before START.
+  std::vector<Label> labels = {{"FIRST", code_kind, 1, {1}}};
+  const std::vector<Label> more = fillers(28);
+  labels.insert(labels.end(), more.begin(), more.end());
+  labels.push_back({"START", code_kind, 12, {3, 15, 27}});
+  labels.push_back({"NEXT", code_kind, 13, {}});
+  create_table(labels);
+
+  const std::string expected = "FIRST         Code defined in line 1 \r\n    1\r\n\r\n" +
+                               filler_bytes(28) + std::string(start_header) +
+                               std::string(start_row) + "\f\r\n\r\n" + "\r\n" +
+                               "NEXT          Code defined in line 13 \r\n\r\n";
+  EXPECT_EQ(report(), expected);
+}
+
+TEST_F(ReportTest, AFullRowDueAsLine61CarriesTheFormFeed) {
+  std::vector<Label> labels = {{"FIRST", code_kind, 1, {1}}};
+  const std::vector<Label> more = fillers(28);
+  labels.insert(labels.end(), more.begin(), more.end());
+  labels.push_back({"X", code_kind, 12, numbers_from(1, 16)});
+  create_table(labels);
+
+  const std::string expected =
+      "FIRST         Code defined in line 1 \r\n    1\r\n\r\n" + filler_bytes(28) +
+      "X             Code defined in line 12 \r\n"
+      "    1    2    3    4    5    6    7    8    9   10   11   12   13   14   15   16"
+      "\f\r\n\r\n\r\n";
+  EXPECT_EQ(report(), expected);
+}
+
+TEST_F(ReportTest, ABlankLineDueAsLine61FollowsAFormFeedLine) {
+  // 29 entries of two lines: 58 counted lines before START.
+  std::vector<Label> labels = fillers(29);
+  labels.push_back({"START", code_kind, 12, {3, 15, 27}});
+  create_table(labels);
+
+  const std::string expected = filler_bytes(29) + std::string(start_header) +
+                               std::string(start_row) + "\r\n" + std::string(form_feed_line) +
+                               "\r\n";
+  EXPECT_EQ(report(), expected);
+}
+
+TEST_F(ReportTest, AHeaderDueAsLine61FollowsAFormFeedLine) {
+  std::vector<Label> labels = fillers(30);
+  labels.push_back({"START", code_kind, 12, {3, 15, 27}});
+  create_table(labels);
+
+  const std::string expected = filler_bytes(30) + std::string(form_feed_line) +
+                               std::string(start_header) + std::string(start_row) + "\r\n\r\n";
+  EXPECT_EQ(report(), expected);
+}
+
+TEST_F(ReportTest, NoPositionsGiveHeadersAndBlankLinesInPagesOf30Entries) {
+  create_table(fillers(30001));
+  ASSERT_EQ(label_table.refs_per_label, 0);
+
+  const std::string written = report();
+
+  std::string expected;
+  for (int k = 1; k <= 30001; ++k) {
+    if (k > 1 && k % 30 == 1) {
+      expected += form_feed_line;
+    }
+    const std::string name = "F" + std::to_string(k);
+    expected += name + std::string(14 - name.size(), ' ') + "Code defined in line 1 \r\n\r\n";
+  }
+  EXPECT_EQ(written, expected);
+}
+
+TEST_F(ReportTest, WritingAgainEmptiesTheEarlierReport) {
+  testing::write_file(report_name, "an older, longer report that must go away entirely");
+  create_table({{"A", code_kind, 1, {}}});
+  EXPECT_EQ(report(), "A             Code defined in line 1 \r\n\r\n");
+}
+
+} // namespace
+} // namespace morvane

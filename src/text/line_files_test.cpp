@@ -1,0 +1,603 @@
+#include "text/line_files.h"
+
+#include "text/failure.h"
+#include "text/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The failure number an action raises, 0 when it raises none.
+template <typename Action> int failure_of(Action action) {
+  try {
+    action();
+  } catch (const RunTimeFailure& failure) {
+    return failure.failure_number;
+  }
+  return 0;
+}
+
+// Every test works in a fresh directory, which is the working directory of its paths.
+class LineFilesTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char name[] = "/tmp/morvane-line-files-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    directory = name;
+    directory_fd = open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(directory_fd, 0);
+    set_working_directory(directory_fd);
+  }
+
+  void TearDown() override {
+    close_all_quietly();
+    set_working_directory(AT_FDCWD);
+    close(directory_fd);
+    fs::remove_all(directory);
+  }
+
+  fs::path at(const std::string& name) const { return directory / name; }
+
+  void put(const std::string& name, const std::string& bytes) const {
+    std::ofstream(at(name), std::ios::binary) << bytes;
+  }
+
+  std::string contents(const std::string& name) const {
+    std::ifstream in(at(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // The lines of `bytes` read until the end, which must then fail with 62.
+  std::vector<std::string> lines_of(const std::string& bytes) {
+    put("in.lst", bytes);
+    open_input("in.lst", 1);
+    std::vector<std::string> lines;
+    while (!at_end(1))
+      lines.push_back(read_line(1));
+    EXPECT_EQ(failure_of([] { read_line(1); }), failure::read_past_end);
+    close_all();
+    return lines;
+  }
+
+  // What `write` leaves in a file opened for output as file 2.
+  std::string written(void (*write)()) {
+    open_output("out.txt", 2);
+    write();
+    close_all();
+    return contents("out.txt");
+  }
+
+  fs::path directory;
+  int directory_fd = -1;
+};
+
+// ---- Reading lines
+
+struct ReadCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST_F(LineFilesTest, ReadsLinesByTheirLineEnds) {
+  const std::string longest(max_text_length, 'x');
+  const ReadCase cases[] = {
+      {"cr_ends_line", "A\rB\r", {"A", "B"}},
+      {"cr_lf_ends_line", "A\r\nB\r\n", {"A", "B"}},
+      {"lone_lf_is_ordinary_before_cr", "A\nB\r\n", {"A\nB"}},
+      {"cr_cr_lf_gives_empty_line", "A\r\r\nB", {"A", "", "B"}},
+      {"only_one_lf_skipped_after_cr", "A\r\n\nB\r\n", {"A", "\nB"}},
+      {"lone_cr_is_empty_line", "\r", {""}},
+      {"lf_only_file_read_by_lf", "A\nB\n", {"A", "B"}},
+      {"lf_only_file_keeps_empty_lines", "A\n\nB", {"A", "", "B"}},
+      {"one_cr_keeps_lone_lfs_ordinary", "A\nB\nC\r\nD\n", {"A\nB\nC", "D\n"}},
+      {"cr_behind_marker_does_not_count", "A\nB\x1a\r\n", {"A", "B"}},
+      {"marker_ends_data", "A\r\nB\x1a"
+                           "C\r\n",
+       {"A", "B"}},
+      {"marker_at_line_start", "A\r\n\x1a"
+                               "B\r\n",
+       {"A"}},
+      {"marker_first", "\x1a"
+                       "A\r\n",
+       {}},
+      {"last_line_without_line_end", "A\r\nB", {"A", "B"}},
+      {"empty_file", "", {}},
+      {"other_controls_are_ordinary", "\t\f\x1b\r\n", {"\t\f\x1b"}},
+      {"longest_line_by_cr", longest + "\r\n", {longest}},
+      {"longest_line_by_lf", longest + "\n", {longest}},
+  };
+  for (const ReadCase& c : cases)
+    EXPECT_EQ(lines_of(c.bytes), c.lines) << c.name;
+}
+
+TEST_F(LineFilesTest, NulByteIsOrdinary) {
+  EXPECT_EQ(lines_of(std::string("A\0B\r\n", 5)), std::vector<std::string>{std::string("A\0B", 3)});
+}
+
+TEST_F(LineFilesTest, LineOverLongestTextFails15) {
+  const std::string too_long(max_text_length + 1, 'x');
+  for (const std::string& bytes : {too_long + "\r\n", too_long + "\n", too_long}) {
+    put("in.lst", bytes);
+    open_input("in.lst", 1);
+    EXPECT_EQ(failure_of([] { read_line(1); }), failure::text_too_long);
+    close_all();
+  }
+}
+
+TEST_F(LineFilesTest, AtEndDoesNotMove) {
+  put("in.lst", "A\r\nB");
+  open_input("in.lst", 1);
+  EXPECT_FALSE(at_end(1));
+  EXPECT_FALSE(at_end(1));
+  EXPECT_EQ(read_line(1), "A");
+  EXPECT_FALSE(at_end(1));
+  EXPECT_EQ(read_line(1), "B");
+  EXPECT_TRUE(at_end(1));
+  EXPECT_TRUE(at_end(1));
+}
+
+// The read-ahead block is 64 KiB: lines that meet its edge in every way come back whole.
+TEST_F(LineFilesTest, LinesAcrossBlockEdges) {
+  constexpr std::size_t block = 64 * 1024;
+  const std::string a(30000, 'a');
+  const std::string b(30000, 'b');
+  const std::size_t before_third = 2 * 30002;
+  // CR as the last byte of the block, its LF the first of the next.
+  const std::string split_end(block - 1 - before_third, 'c');
+  EXPECT_EQ(lines_of(a + "\r\n" + b + "\r\n" + split_end + "\r\nD\r\n"),
+            (std::vector<std::string>{a, b, split_end, "D"}));
+  // CR LF just before the edge, the next line starting at it.
+  const std::string ends_at_edge(block - 2 - before_third, 'c');
+  EXPECT_EQ(lines_of(a + "\r\n" + b + "\r\n" + ends_at_edge + "\r\nD\r\n"),
+            (std::vector<std::string>{a, b, ends_at_edge, "D"}));
+  // A line that starts in one block and ends in the next.
+  const std::string straddling(10000, 'c');
+  EXPECT_EQ(lines_of(a + "\r\n" + b + "\r\n" + straddling + "\r\nD"),
+            (std::vector<std::string>{a, b, straddling, "D"}));
+  // A marker as the first byte of the next block.
+  const std::string up_to_edge(block - before_third, 'c');
+  EXPECT_EQ(lines_of(a + "\r\n" + b + "\r\n" + up_to_edge + "\x1a" + "E\r\n"),
+            (std::vector<std::string>{a, b, up_to_edge}));
+}
+
+TEST_F(LineFilesTest, ManyLinesOfEveryLengthComeBack) {
+  for (const char* line_end : {"\r\n", "\r", "\n"}) {
+    std::vector<std::string> lines;
+    std::string bytes;
+    for (int i = 0; bytes.size() < 300000; ++i) {
+      lines.emplace_back(static_cast<std::size_t>(i * 37 % 701), static_cast<char>('a' + i % 26));
+      bytes += lines.back() + line_end;
+    }
+    EXPECT_EQ(lines_of(bytes), lines) << "line end " << static_cast<int>(line_end[0]);
+  }
+}
+
+// The line end of a file whose first line end is an LF is decided by a look past the block.
+TEST_F(LineFilesTest, CrBeyondFirstBlockKeepsCrRule) {
+  const std::string bytes = "A\n" + std::string(40000, 'b') + "\n" +
+                            std::string(40000, 'c') + "\r\n";
+  put("in.lst", bytes);
+  open_input("in.lst", 1);
+  // By the CR rule the first line runs to the CR: 80003 bytes, too long for a text.
+  EXPECT_EQ(failure_of([] { read_line(1); }), failure::text_too_long);
+}
+
+TEST_F(LineFilesTest, CrBehindMarkerBeyondFirstBlockDoesNotCount) {
+  std::vector<std::string> lines;
+  std::string bytes;
+  for (int i = 0; i < 200; ++i) {
+    lines.emplace_back(999, static_cast<char>('a' + i % 26));
+    bytes += lines.back() + "\n";
+  }
+  EXPECT_EQ(lines_of(bytes + "\x1a" + "X\r\n"), lines);
+}
+
+// ---- Writing lines
+
+TEST_F(LineFilesTest, NextZoneWritesUpToTheNextEdge) {
+  const struct {
+    int column;
+    std::size_t blanks;
+  } cases[] = {{0, 14}, {1, 13}, {5, 9}, {13, 1}, {14, 14}, {15, 13}, {27, 1}, {28, 14}};
+  for (const auto& c : cases) {
+    open_output("out.txt", 2);
+    write_item(2, std::string(static_cast<std::size_t>(c.column), 'x'));
+    next_zone(2);
+    write_item(2, "|");
+    close_all();
+    EXPECT_EQ(contents("out.txt"),
+              std::string(static_cast<std::size_t>(c.column), 'x') + std::string(c.blanks, ' ') +
+                  "|")
+        << "column " << c.column;
+  }
+}
+
+TEST_F(LineFilesTest, ColumnCountsEveryByteWrittenAndRestartsAtLineEnd) {
+  EXPECT_EQ(written([] {
+              write_item(2, "\f");
+              next_zone(2);
+              write_item(2, "");
+              write_item(2, "|");
+              end_line(2);
+              next_zone(2);
+              write_number(2, 12);
+              next_zone(2);
+              write_using(2, "####", 10000);
+              next_zone(2);
+              write_item(2, "|");
+              end_line(2);
+            }),
+            "\f" + std::string(13, ' ') + "|\r\n" + std::string(14, ' ') + " 12 " +
+                std::string(10, ' ') + "%10000" + std::string(8, ' ') + "|\r\n");
+}
+
+TEST_F(LineFilesTest, ColumnIsSixteenBits) {
+  // 65536 bytes bring the column back to 0, so a full zone follows; 65536 mod 14 would be 2.
+  EXPECT_EQ(written([] {
+              const std::string half(32768, 'x');
+              write_item(2, half);
+              write_item(2, half);
+              next_zone(2);
+            }),
+            std::string(65536, 'x') + std::string(14, ' '));
+}
+
+TEST_F(LineFilesTest, NumbersInTheirFormsThroughTheFile) {
+  EXPECT_EQ(written([] {
+              write_number(2, 0);
+              write_number(2, 100);
+              write_number(2, -5);
+              write_number(2, 32767);
+              end_line(2);
+              write_using(2, "#####", 1);
+              write_using(2, "#####", 123);
+              write_using(2, "#####", 10000);
+              write_using(2, "#####", 32767);
+              end_line(2);
+              write_using(2, "####", 9999);
+              write_using(2, "####", 10000);
+              write_using(2, "####", 7);
+              end_line(2);
+            }),
+            " 0  100 -5  32767 \r\n"
+            "    1  1231000032767\r\n"
+            "9999%10000   7\r\n");
+}
+
+TEST_F(LineFilesTest, LargeOutputIsWrittenWhole) {
+  std::string expected;
+  open_output("out.txt", 2);
+  for (int i = 0; expected.size() < 300000; ++i) {
+    const std::string item(static_cast<std::size_t>(i * 53 % 997), static_cast<char>('a' + i % 26));
+    write_item(2, item);
+    end_line(2);
+    expected += item + "\r\n";
+  }
+  close_all();
+  EXPECT_EQ(contents("out.txt"), expected);
+}
+
+TEST_F(LineFilesTest, WhatIsWrittenStaysWhenTheRunEndsWithTheFileOpen) {
+  open_output("out.txt", 2);
+  write_item(2, "kept");
+  end_line(2);
+  write_item(2, "no line end");
+  close_all_quietly();
+  EXPECT_EQ(contents("out.txt"), "kept\r\nno line end");
+}
+
+TEST_F(LineFilesTest, OpenOutputEmptiesAnExistingFile) {
+  put("old.txt", "old text\r\n");
+  chmod(at("old.txt").c_str(), 0640);
+  open_output("old.txt", 2);
+  close_all();
+  EXPECT_EQ(contents("old.txt"), "");
+  EXPECT_EQ(fs::status(at("old.txt")).permissions(), fs::perms(0640));
+  open_input("old.txt", 1);
+  EXPECT_TRUE(at_end(1));
+  EXPECT_EQ(failure_of([] { read_line(1); }), failure::read_past_end);
+}
+
+// ---- Names and failures of opens
+
+TEST_F(LineFilesTest, NamesResolveIgnoringCase) {
+  fs::create_directory(at("src"));
+  put("src/foo.lst", "listing\r\n");
+  open_input("SRC/FOO.LST", 1);
+  EXPECT_EQ(read_line(1), "listing");
+  close_all();
+  open_output("Src/Foo.Lst", 2);
+  write_item(2, "new");
+  close_all();
+  EXPECT_EQ(contents("src/foo.lst"), "new");
+  // A new file gets its name as given.
+  open_output("SRC/NEW.REF", 2);
+  close_all();
+  EXPECT_TRUE(fs::exists(at("src/NEW.REF")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(at("src")), fs::directory_iterator()), 2);
+}
+
+TEST_F(LineFilesTest, FailedOpensRaiseTheirNumbers) {
+  put("file.txt", "text");
+  put("read-only.txt", "keep");
+  chmod(at("read-only.txt").c_str(), 0444);
+  fs::create_directory(at("sub"));
+  const struct {
+    const char* name;
+    std::string path;
+    bool for_output;
+    int failure_number;
+  } cases[] = {
+      {"empty_path", "", false, failure::bad_path},
+      {"empty_path_output", "", true, failure::bad_path},
+      {"star", "*.LST", false, failure::bad_path},
+      {"question_mark_output", "A?.REF", true, failure::bad_path},
+      {"missing_file", "none.lst", false, failure::file_not_found},
+      {"missing_directory", "nodir/x.lst", false, failure::path_not_found},
+      {"missing_directory_output", "nodir/x.ref", true, failure::path_not_found},
+      {"file_as_directory", "file.txt/x.lst", false, failure::path_not_found},
+      {"directory_as_input", "sub", false, failure::access_denied},
+      {"directory_as_output", "SUB", true, failure::access_denied},
+      {"read_only_output", "read-only.txt", true, failure::access_denied},
+      {"name_too_long", std::string(300, 'n'), false, failure::bad_path},
+  };
+  for (const auto& c : cases) {
+    const int number = failure_of([&] {
+      if (c.for_output)
+        open_output(c.path, 1);
+      else
+        open_input(c.path, 1);
+    });
+    EXPECT_EQ(number, c.failure_number) << c.name;
+    // A failed open leaves the file number free.
+    open_input("file.txt", 1);
+    close_all();
+  }
+  EXPECT_EQ(contents("read-only.txt"), "keep");
+  EXPECT_FALSE(fs::exists(at("nodir")));
+}
+
+TEST_F(LineFilesTest, FileNumbersAreCheckedBeforeUse) {
+  put("in.lst", "A\r\n");
+  const std::vector<std::pair<const char*, int (*)()>> cases = {
+      {"read_closed", [] { return failure_of([] { read_line(1); }); }},
+      {"at_end_closed", [] { return failure_of([] { at_end(2); }); }},
+      {"write_closed", [] { return failure_of([] { write_item(2, "x"); }); }},
+      {"zone_closed", [] { return failure_of([] { next_zone(2); }); }},
+      {"number_closed", [] { return failure_of([] { write_number(2, 1); }); }},
+      {"using_closed", [] { return failure_of([] { write_using(2, "#", 1); }); }},
+      {"end_line_closed", [] { return failure_of([] { end_line(2); }); }},
+      {"number_zero", [] { return failure_of([] { read_line(0); }); }},
+      {"number_three", [] { return failure_of([] { open_input("in.lst", 3); }); }},
+  };
+  for (const auto& [name, action] : cases)
+    EXPECT_EQ(action(), failure::file_not_open) << name;
+
+  open_input("in.lst", 1);
+  open_output("out.txt", 2);
+  EXPECT_EQ(failure_of([] { read_line(2); }), failure::wrong_direction);
+  EXPECT_EQ(failure_of([] { at_end(2); }), failure::wrong_direction);
+  EXPECT_EQ(failure_of([] { write_item(1, "x"); }), failure::wrong_direction);
+  EXPECT_EQ(failure_of([] { end_line(1); }), failure::wrong_direction);
+  EXPECT_EQ(failure_of([] { open_input("in.lst", 1); }), failure::file_already_open);
+  EXPECT_EQ(failure_of([] { open_output("other.txt", 2); }), failure::file_already_open);
+  EXPECT_EQ(failure_of([] { open_new_output("other.txt", 1); }), failure::file_already_open);
+  EXPECT_FALSE(fs::exists(at("other.txt")));
+  close_all();
+  open_input("in.lst", 2);
+  EXPECT_EQ(read_line(2), "A");
+}
+
+TEST_F(LineFilesTest, OpenNewOutputNeverTakesAnExistingName) {
+  put("taken.txt", "keep");
+  put("variant.txt", "keep");
+  fs::create_directory(at("dir.txt"));
+  fs::create_symlink("never-made.txt", at("dangling.txt"));
+  for (const char* path : {"taken.txt", "VARIANT.TXT", "dir.txt", "dangling.txt"})
+    EXPECT_FALSE(open_new_output(path, 2)) << path;
+  EXPECT_EQ(contents("taken.txt"), "keep");
+  EXPECT_EQ(contents("variant.txt"), "keep");
+  EXPECT_FALSE(fs::exists(at("never-made.txt")));
+  EXPECT_FALSE(fs::exists(at("VARIANT.TXT")));
+  EXPECT_EQ(failure_of([] { open_new_output("nodir/NEW.TXT", 2); }), failure::path_not_found);
+
+  ASSERT_TRUE(open_new_output("NEW.TXT", 2));
+  write_item(2, "new");
+  close_all();
+  EXPECT_EQ(contents("NEW.TXT"), "new");
+}
+
+// ---- Delete and rename
+
+TEST_F(LineFilesTest, DeleteFile) {
+  put("gone.txt", "x");
+  put("read-only.txt", "keep");
+  chmod(at("read-only.txt").c_str(), 0444);
+  fs::create_directory(at("sub"));
+  delete_file("GONE.TXT");
+  EXPECT_FALSE(fs::exists(at("gone.txt")));
+  EXPECT_EQ(failure_of([] { delete_file(""); }), failure::illegal_argument);
+  EXPECT_EQ(failure_of([] { delete_file("gone.txt"); }), failure::file_not_found);
+  EXPECT_EQ(failure_of([] { delete_file("nodir/x.txt"); }), failure::file_not_found);
+  EXPECT_EQ(failure_of([] { delete_file("sub"); }), failure::file_not_found);
+  EXPECT_EQ(failure_of([] { delete_file("read-only.txt"); }), failure::access_denied);
+  EXPECT_EQ(contents("read-only.txt"), "keep");
+  EXPECT_TRUE(fs::is_directory(at("sub")));
+}
+
+TEST_F(LineFilesTest, RenameFile) {
+  put("a.txt", "A");
+  rename_file("A.TXT", "b.txt");
+  EXPECT_FALSE(fs::exists(at("a.txt")));
+  EXPECT_EQ(contents("b.txt"), "A");
+  fs::create_directory(at("sub"));
+  rename_file("b.txt", "SUB/C.TXT");
+  EXPECT_EQ(contents("sub/C.TXT"), "A");
+}
+
+TEST_F(LineFilesTest, RenameOntoAnExistingFileTouchesNothing) {
+  put("old.txt", "old");
+  put("new.txt", "new");
+  EXPECT_EQ(failure_of([] { rename_file("old.txt", "new.txt"); }), failure::file_exists);
+  EXPECT_EQ(failure_of([] { rename_file("old.txt", "NEW.TXT"); }), failure::file_exists);
+  EXPECT_EQ(contents("old.txt"), "old");
+  EXPECT_EQ(contents("new.txt"), "new");
+  EXPECT_FALSE(fs::exists(at("NEW.TXT")));
+}
+
+TEST_F(LineFilesTest, RenameFailuresRaiseTheirNumbers) {
+  put("old.txt", "old");
+  const std::string longest_path = "./" + std::string(125, 'n');
+  const struct {
+    const char* name;
+    std::string old_path;
+    std::string new_path;
+    int failure_number;
+  } cases[] = {
+      {"old_missing", "none.txt", "x.txt", failure::file_not_found},
+      {"old_directory_missing", "nodir/old.txt", "x.txt", failure::file_not_found},
+      {"new_directory_missing", "old.txt", "nodir/x.txt", failure::path_not_found},
+      {"old_too_long", longest_path + "n", "x.txt", failure::bad_path},
+      {"new_too_long", "old.txt", longest_path + "n", failure::bad_path},
+      {"old_wildcard", "o*.txt", "x.txt", failure::bad_path},
+      {"new_wildcard", "old.txt", "x?.txt", failure::bad_path},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(failure_of([&] { rename_file(c.old_path, c.new_path); }), c.failure_number)
+        << c.name;
+  EXPECT_EQ(contents("old.txt"), "old");
+  // 127 characters are allowed.
+  rename_file("old.txt", longest_path);
+  EXPECT_EQ(contents(longest_path), "old");
+}
+
+TEST_F(LineFilesTest, RenameToAnotherFileSystemFails74) {
+  char other[] = "/dev/shm/morvane-line-files-XXXXXX";
+  ASSERT_NE(mkdtemp(other), nullptr);
+  put("old.txt", "old");
+  EXPECT_EQ(failure_of([&] { rename_file("old.txt", std::string(other) + "/new.txt"); }),
+            failure::other_drive);
+  EXPECT_EQ(contents("old.txt"), "old");
+  EXPECT_FALSE(fs::exists(fs::path(other) / "new.txt"));
+  fs::remove_all(other);
+}
+
+// ---- A full file: the size limit of a child process makes the disk full at a known byte
+
+// Runs `write` in a child whose files may not grow past `limit` bytes; its exit status.
+template <typename Write> int run_with_file_size_limit(rlim_t limit, Write write) {
+  const pid_t child = fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit file_size{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &file_size);
+    _exit(write());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// The lines that the children write: lines of 200 bytes with their line ends.
+std::string test_line(int i) { return std::string(198, static_cast<char>('a' + i % 26)); }
+
+std::string test_lines(int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i)
+    bytes += test_line(i) + "\r\n";
+  return bytes;
+}
+
+// 0 when writing `count` lines fails with 61 and the close then raises nothing more; 1 when no
+// write fails, 2 for another failure; 3 when the failure comes only at the close.
+int write_test_lines(int count) {
+  try {
+    open_output("out.txt", 2);
+    for (int i = 0; i < count; ++i) {
+      write_item(2, test_line(i));
+      end_line(2);
+    }
+  } catch (const RunTimeFailure& failure) {
+    if (failure.failure_number != failure::disk_full)
+      return 2;
+    return failure_of(close_all) == 0 ? 0 : 2;
+  }
+  const int at_close = failure_of(close_all);
+  if (at_close == 0)
+    return 1;
+  return at_close == failure::disk_full ? 3 : 2;
+}
+
+TEST_F(LineFilesTest, FullFileFails61LeavingWhatAnUnbufferedWriterLeaves) {
+  const struct {
+    const char* name;
+    int lines;
+    rlim_t limit;
+    int status;
+  } cases[] = {
+      {"full_during_writing", 1000, 150001, 0},
+      {"full_at_a_block_edge", 1000, 65536, 0},
+      {"full_at_the_close", 200, 1001, 3},
+      {"nothing_fits", 200, 0, 3},
+      {"limit_exactly_the_size", 1000, 200000, 1},
+  };
+  for (const auto& c : cases) {
+    fs::remove(at("out.txt"));
+    const int lines = c.lines;
+    EXPECT_EQ(run_with_file_size_limit(c.limit, [lines] { return write_test_lines(lines); }),
+              c.status)
+        << c.name;
+    EXPECT_EQ(contents("out.txt"), test_lines(c.lines).substr(0, c.limit)) << c.name;
+  }
+}
+
+// A run that ends by some other failure: what was written stays, as far as it fits.
+int write_then_end_quietly() {
+  open_output("out.txt", 2);
+  for (int i = 0; i < 200; ++i) {
+    write_item(2, test_line(i));
+    end_line(2);
+  }
+  close_all_quietly();
+  return 0;
+}
+
+TEST_F(LineFilesTest, QuietCloseOfAFullFileLeavesWhatFits) {
+  EXPECT_EQ(run_with_file_size_limit(30000, write_then_end_quietly), 0);
+  EXPECT_EQ(contents("out.txt"), test_lines(200).substr(0, 30000));
+}
+
+// 0 when a close that fails on the output file still closes the input file too.
+int close_all_closes_every_file() {
+  open_input("in.lst", 1);
+  open_output("out.txt", 2);
+  write_item(2, std::string(100, 'x'));
+  if (failure_of(close_all) != failure::disk_full)
+    return 1;
+  open_input("in.lst", 1);
+  open_output("out.txt", 2);
+  return read_line(1) == "A" ? 0 : 2;
+}
+
+TEST_F(LineFilesTest, CloseAllClosesEveryFileWhenAWriteOutFails) {
+  put("in.lst", "A\r\n");
+  EXPECT_EQ(run_with_file_size_limit(10, close_all_closes_every_file), 0);
+}
+
+} // namespace
+} // namespace morvane

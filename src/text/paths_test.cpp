@@ -1,0 +1,131 @@
+#include "text/paths.h"
+
+#include "text/failure.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(NamesMatchIgnoringCase, ComparesCapitals) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool match;
+  } cases[] = {
+      {"foo.lst", "FOO.LST", true},
+      {"Foo.Lst", "fOO.lST", true},
+      {"", "", true},
+      {"foo", "foo.lst", false},
+      {"foo.lst", "FOO.LSU", false},
+      {"\x84\x94\x81\x82\xa4\x86\x87", "\x8e\x99\x9a\x90\xa5\x8f\x80", true},
+      {"\x91", "\x92", false}, // the byte 91h has no capital
+      {"[", "{", false},
+      {"@", "`", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(names_match_ignoring_case(c.a, c.b), c.match) << c.a << " / " << c.b;
+}
+
+class ResolvePathTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char name[] = "/tmp/morvane-paths-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    directory = name;
+    directory_fd = open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(directory_fd, 0);
+    set_working_directory(directory_fd);
+    for (const char* sub : {"src", "src/deep", "twins"})
+      fs::create_directory(directory / sub);
+    for (const char* file : {"src/foo.lst", "src/deep/bar.lst", "twins/fOO.lst", "twins/Foo.lst",
+                             "exact.lst", "EXACT.LST", "\x84rger.lst"})
+      std::ofstream(directory / file) << "x";
+    fs::create_symlink("never-made", directory / "dangling");
+  }
+
+  void TearDown() override {
+    set_working_directory(AT_FDCWD);
+    close(directory_fd);
+    fs::remove_all(directory);
+  }
+
+  fs::path directory;
+  int directory_fd = -1;
+};
+
+TEST_F(ResolvePathTest, FindsEachComponentIgnoringCase) {
+  const struct {
+    const char* name;
+    std::string path;
+    std::string resolved;
+  } cases[] = {
+      {"exact_kept", "src/foo.lst", "src/foo.lst"},
+      {"case_variant_found", "SRC/FOO.LST", "src/foo.lst"},
+      {"every_level", "Src/DEEP/Bar.LST", "src/deep/bar.lst"},
+      {"missing_name_as_given", "SRC/NEW.LST", "src/NEW.LST"},
+      {"after_a_missing_directory_as_given", "NONE/SRC/FOO.LST", "NONE/SRC/FOO.LST"},
+      {"first_in_byte_order", "TWINS/FOO.LST", "twins/Foo.lst"},
+      {"exact_before_variant", "exact.lst", "exact.lst"},
+      {"exact_before_variant_upper", "EXACT.LST", "EXACT.LST"},
+      {"accented_capital", "\x8eRGER.LST", "\x84rger.lst"},
+      {"dots_kept", "./SRC/../SRC/FOO.LST", "./src/../src/foo.lst"},
+      {"empty_components_kept", "SRC//FOO.LST", "src//foo.lst"},
+      {"trailing_slash_kept", "SRC/", "src/"},
+      {"dangling_link_exists", "dangling", "dangling"},
+      {"dangling_link_variant", "DANGLING", "dangling"},
+      {"empty_path", "", ""},
+      {"absolute", directory.string() + "/SRC/FOO.LST", directory.string() + "/src/foo.lst"},
+      {"root_only", "/", "/"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(resolve_path(c.path), c.resolved) << c.name;
+}
+
+TEST_F(ResolvePathTest, AbsolutePathsResolveFromTheRoot) {
+  // mkdtemp made a lower-case name under /tmp; no "/TMP" exists beside "/tmp".
+  ASSERT_FALSE(fs::exists("/TMP"));
+  Text upper = "/TMP/" + directory.filename().string() + "/SRC/FOO.LST";
+  EXPECT_EQ(resolve_path(upper), directory.string() + "/src/foo.lst");
+}
+
+TEST_F(ResolvePathTest, RelativePathsResolveInTheWorkingDirectory) {
+  EXPECT_EQ(working_directory(), directory_fd);
+  const int src_fd = open((directory / "src").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  set_working_directory(src_fd);
+  EXPECT_EQ(resolve_path("DEEP/BAR.LST"), "deep/bar.lst");
+  EXPECT_EQ(resolve_path("SRC/FOO.LST"), "SRC/FOO.LST");
+  set_working_directory(directory_fd);
+  close(src_fd);
+}
+
+TEST_F(ResolvePathTest, FailureNumbersTellAMissingDirectory) {
+  EXPECT_EQ(path_failure_number(ENOENT, "none.lst"), failure::file_not_found);
+  EXPECT_EQ(path_failure_number(ENOENT, "src/none.lst"), failure::file_not_found);
+  EXPECT_EQ(path_failure_number(ENOENT, "none/x.lst"), failure::path_not_found);
+  EXPECT_EQ(path_failure_number(ENOENT, "exact.lst/x.lst"), failure::path_not_found);
+  EXPECT_EQ(path_failure_number(ENOTDIR, "exact.lst/x.lst"), failure::path_not_found);
+  const struct {
+    int error_number;
+    int failure_number;
+  } cases[] = {
+      {EACCES, failure::access_denied},   {EPERM, failure::access_denied},
+      {EISDIR, failure::access_denied},   {ENOSPC, failure::disk_full},
+      {EFBIG, failure::disk_full},        {EXDEV, failure::other_drive},
+      {EMFILE, failure::no_file_handle},  {ENFILE, failure::no_file_handle},
+      {EROFS, failure::write_protected},  {EIO, failure::device_failure},
+      {ENAMETOOLONG, failure::bad_path},  {EINVAL, failure::device_failure},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(path_failure_number(c.error_number, "x"), c.failure_number) << c.error_number;
+}
+
+} // namespace
+} // namespace morvane
