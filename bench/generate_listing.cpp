@@ -8,6 +8,7 @@
 
 #include "listing/mnemonics.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -279,47 +280,92 @@ int draw_reference_count(Listing &listing) {
   return count > largest_reference_count ? largest_reference_count : static_cast<int>(count);
 }
 
+// What follows the name on a label line.
+enum class LabelForm { data_bytes, data_words, equate, procedure, alone, code };
+
+// Code on a third of the label lines; a procedure heading or a lone label names nothing more.
+LabelForm pick_label_form(Listing &listing, int name_count) {
+  const std::size_t draw = random_below(listing.random, 8);
+  const LabelForm form = draw < 5 ? static_cast<LabelForm>(draw) : LabelForm::code;
+  if (name_count > 0 && (form == LabelForm::procedure || form == LabelForm::alone)) {
+    return LabelForm::code;
+  }
+  return form;
+}
+
+int object_bytes_of(LabelForm form, int name_count) {
+  switch (form) {
+  case LabelForm::data_bytes:
+    return 1;
+  case LabelForm::data_words:
+    return 2 * std::clamp(name_count, 1, 3);
+  case LabelForm::code:
+    return 3;
+  case LabelForm::equate:
+  case LabelForm::procedure:
+  case LabelForm::alone:
+    break;
+  }
+  return 0;
+}
+
+// Data operands: the names, or "?" for storage left undefined.
+void append_data_operands(Listing &listing, int name_count) {
+  if (name_count == 0) {
+    listing.line.push_back('?');
+    return;
+  }
+  append_name_list(listing, name_count);
+}
+
+void append_equate_value(Listing &listing, int name_count) {
+  if (name_count == 0) {
+    append_hex(listing.line, static_cast<std::uint32_t>(random_below(listing.random, 256)), 2);
+    listing.line.push_back('H');
+    return;
+  }
+  append_expression(listing, name_count);
+}
+
+void append_label_operation(Listing &listing, LabelForm form, int name_count) {
+  switch (form) {
+  case LabelForm::data_bytes:
+    listing.line.append("DB      ");
+    append_data_operands(listing, name_count);
+    return;
+  case LabelForm::data_words:
+    listing.line.append("DW      ");
+    append_data_operands(listing, name_count);
+    return;
+  case LabelForm::equate:
+    listing.line.append("EQU     ");
+    append_equate_value(listing, name_count);
+    return;
+  case LabelForm::procedure:
+    listing.line.append("PROC    NEAR");
+    return;
+  case LabelForm::code:
+    append_instruction(listing, name_count);
+    return;
+  case LabelForm::alone:
+    return;
+  }
+}
+
 void write_label_line(Listing &listing, Output &output, long number, const std::string &name) {
   const int name_count = draw_reference_count(listing);
-  std::size_t kind = random_below(listing.random, 6); // DB, DW, EQU, PROC or alone, code
-  if (kind == 3 && name_count > 0) {
-    kind = 4;
-  }
-  const int table_bytes = name_count > 3 ? 6 : 2 * (name_count > 0 ? name_count : 1);
-  const int byte_count = kind == 0 ? 1 : kind == 1 ? table_bytes : kind < 4 ? 0 : 3;
-  start_object_field(listing, byte_count);
+  const LabelForm form = pick_label_form(listing, name_count);
+  start_object_field(listing, object_bytes_of(form, name_count));
   append_line_number(listing, number);
   const std::size_t source_begin = listing.line.size();
   listing.line.append(name);
-  if (kind == 3 && random_chance(listing.random, 0.5)) { // a label alone on its line
+  if (form == LabelForm::alone) {
     write_listing_line(output, listing.line);
     return;
   }
   listing.line.push_back(' ');
   pad_to(listing.line, source_begin + label_column_width);
-  if (kind == 0) {
-    listing.line.append(name_count == 0 ? "DB      ?" : "DB      ");
-  } else if (kind == 1) {
-    listing.line.append(name_count == 0 ? "DW      ?" : "DW      ");
-  } else if (kind == 2) {
-    listing.line.append("EQU     ");
-    if (name_count == 0) {
-      append_hex(listing.line, static_cast<std::uint32_t>(random_below(listing.random, 256)), 2);
-      listing.line.push_back('H');
-    }
-  } else if (kind == 3) {
-    listing.line.append("PROC    NEAR");
-  }
-  if (kind < 3 && name_count > 0) {
-    if (kind == 2) {
-      append_expression(listing, name_count);
-    } else {
-      append_name_list(listing, name_count);
-    }
-  }
-  if (kind >= 4) {
-    append_instruction(listing, name_count);
-  }
+  append_label_operation(listing, form, name_count);
   append_trailing_comment(listing, source_begin);
   write_listing_line(output, listing.line);
 }

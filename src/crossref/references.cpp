@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <numeric>
 #include <vector>
 
 namespace morvane {
@@ -41,26 +40,25 @@ struct NameGroups {
   std::vector<int> entries_of_empty_name;
 };
 
+std::string_view name_of(int entry) {
+  return label_table.label_name[static_cast<std::size_t>(entry - 1)];
+}
+
 NameGroups group_names(int label_count) {
-  std::vector<int> by_name;
   NameGroups groups;
   for (int entry = 1; entry <= label_count; ++entry) {
-    const std::string_view name = label_table.label_name[static_cast<std::size_t>(entry - 1)];
+    const std::string_view name = name_of(entry);
     if (name.empty()) {
       groups.entries_of_empty_name.push_back(entry);
       continue;
     }
     if (can_be_found(name)) {
-      by_name.push_back(entry);
+      groups.entries.push_back(entry);
     }
   }
-  const auto name_of = [](int entry) -> std::string_view {
-    return label_table.label_name[static_cast<std::size_t>(entry - 1)];
-  };
   // Stable, so the entries of one name stay in entry order.
-  std::stable_sort(by_name.begin(), by_name.end(),
-                   [&name_of](int a, int b) { return name_of(a) < name_of(b); });
-  groups.entries = std::move(by_name);
+  std::stable_sort(groups.entries.begin(), groups.entries.end(),
+                   [](int a, int b) { return name_of(a) < name_of(b); });
   for (std::size_t k = 0; k < groups.entries.size(); ++k) {
     const std::string_view name = name_of(groups.entries[k]);
     if (groups.names.empty() || groups.names.back() != name) {
@@ -99,14 +97,52 @@ void add_reference_after(std::vector<int> &first_free, int entry, Integer line_n
   reference_line(entry, j) = line_number;
 }
 
+// What the pass keeps from line to line: the names and their matcher, built once, and the
+// buffers each line reuses.
+struct ReferencePass {
+  NameGroups groups;
+  NameMatcher matcher;
+  std::vector<int> first_free;
+  std::vector<std::uint32_t> stamps; // per name: the last line it was found in
+  std::uint32_t stamp = 0;
+  std::vector<int> found;
+  Text search_text;
+};
+
+void start_pass(ReferencePass &pass, int label_count) {
+  pass.groups = group_names(label_count);
+  pass.matcher = build_matcher(pass.groups.names);
+  pass.first_free = find_first_free(label_count);
+  pass.stamps.assign(pass.groups.names.size(), 0U);
+  pass.found.reserve(pass.groups.names.size()); // a line finds each name once at most
+}
+
 // Stamps tell the lines apart for the matcher; when they run out every name is unstamped.
-std::uint32_t next_stamp(std::uint32_t stamp, std::vector<std::uint32_t> &stamps) {
-  ++stamp;
-  if (stamp != 0) {
-    return stamp;
+void next_stamp(ReferencePass &pass) {
+  ++pass.stamp;
+  if (pass.stamp != 0) {
+    return;
   }
-  std::fill(stamps.begin(), stamps.end(), 0U);
-  return 1;
+  std::fill(pass.stamps.begin(), pass.stamps.end(), 0U);
+  pass.stamp = 1;
+}
+
+// A line adds one reference to every entry whose name its search text holds.
+void record_line(ReferencePass &pass, std::string_view line, Integer line_number) {
+  build_search_text(line, pass.search_text);
+  next_stamp(pass);
+  pass.found.clear();
+  find_names(pass.matcher, pass.search_text, pass.stamp, pass.stamps, pass.found);
+  const NameGroups &groups = pass.groups;
+  for (const int name : pass.found) {
+    const auto group = static_cast<std::size_t>(name);
+    for (std::uint32_t k = groups.first_entry[group]; k < groups.first_entry[group + 1]; ++k) {
+      add_reference_after(pass.first_free, groups.entries[k], line_number);
+    }
+  }
+  for (const int entry : groups.entries_of_empty_name) {
+    add_reference_after(pass.first_free, entry, line_number);
+  }
 }
 
 } // namespace
@@ -128,18 +164,11 @@ void build_search_text(std::string_view line, Text &search_text) {
 
 void collect_references() {
   open_input(listing_name, listing_file);
-  const int label_count = scanner.label_count;
-  if (label_count > label_table.capacity) {
+  if (scanner.label_count > label_table.capacity) {
     raise_failure(failure::index_out_of_range, more_labels_than_entries);
   }
-  const NameGroups groups = group_names(label_count);
-  const NameMatcher matcher = build_matcher(groups.names);
-  std::vector<int> first_free = find_first_free(label_count);
-  std::vector<std::uint32_t> stamps(groups.names.size(), 0U);
-  std::uint32_t stamp = 0;
-  std::vector<int> found;
-  Text search_text;
-
+  ReferencePass pass;
+  start_pass(pass, scanner.label_count);
   scanner.summary_position = 0;
   while (scanner.summary_position < summary_threshold) {
     const Text &line = read_line(listing_file);
@@ -148,20 +177,7 @@ void collect_references() {
     if (!(number_value > 0)) {
       continue;
     }
-    const Integer line_number = round_to_integer(number_value);
-    build_search_text(line, search_text);
-    stamp = next_stamp(stamp, stamps);
-    found.clear();
-    find_names(matcher, search_text, stamp, stamps, found);
-    for (const int name : found) {
-      const auto group = static_cast<std::size_t>(name);
-      for (std::uint32_t k = groups.first_entry[group]; k < groups.first_entry[group + 1]; ++k) {
-        add_reference_after(first_free, groups.entries[k], line_number);
-      }
-    }
-    for (const int entry : groups.entries_of_empty_name) {
-      add_reference_after(first_free, entry, line_number);
-    }
+    record_line(pass, line, round_to_integer(number_value));
   }
   close_all();
 }

@@ -11,7 +11,7 @@
 namespace morvane {
 
 inline constexpr std::string_view summary_marker = "Error(s) detected";
-inline constexpr int summary_threshold = 3;  // a marker found before this position ends nothing
+inline constexpr int summary_threshold = 3; // a marker found before this position ends nothing
 inline constexpr int number_field_start = 19;
 inline constexpr int number_field_width = 4;
 inline constexpr int source_start = 24;

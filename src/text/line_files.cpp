@@ -96,11 +96,6 @@ void begin_file(LineFile& file, int fd, Direction direction, Text resolved_path)
 
 bool is_read_only(const struct stat& status) { return (status.st_mode & S_IWUSR) == 0; }
 
-std::string_view last_component(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 // ---- Reading
 
 // Reads the next block; false when nothing more can be read (the physical end, or the 1Ah).
@@ -338,9 +333,8 @@ void open_output(std::string_view path, int file_number) {
 }
 
 NewFile create_new_file(std::string_view path, int failure_position) {
+  // A case variant of the name resolves to that existing entry, and so is taken too.
   Text resolved = resolve_path(path);
-  if (last_component(resolved) != last_component(path))
-    return {-1, std::move(resolved)};
   const int fd = openat(working_directory(), resolved.c_str(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0 && errno != EEXIST)
@@ -410,9 +404,8 @@ void rename_file(std::string_view old_path, std::string_view new_path) {
                           : path_failure_number(error_number, resolved_old),
                   342);
   }
+  // A case variant of the new name resolves to that existing entry, so it counts as existing.
   const Text resolved_new = resolve_path(new_path);
-  if (last_component(resolved_new) != last_component(new_path))
-    raise_failure(failure::file_exists, 343);
   if (renameat2(dir, resolved_old.c_str(), dir, resolved_new.c_str(), RENAME_NOREPLACE) == 0)
     return;
   const int error_number = errno;
