@@ -698,6 +698,10 @@ std::string_view options_fault(const Options &options) {
 
 int main(int argc, char **argv) {
   Listing listing;
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    print_usage();
+    return 0;
+  }
   if (!parse_arguments(argc, argv, listing.options)) {
     print_usage();
     return 2;

@@ -69,7 +69,7 @@ NewFile create_scratch_in(std::string_view directory) {
 }
 
 // Writes all `size` bytes; 0 or the failure number of a write that stored fewer.
-int write_all(int fd, const char* bytes, std::size_t size, const Text& path) {
+int write_all(int fd, const char *bytes, std::size_t size, const Text &path) {
   while (size > 0) {
     const ssize_t count = write(fd, bytes, size);
     if (count < 0 && errno == EINTR)
@@ -84,7 +84,7 @@ int write_all(int fd, const char* bytes, std::size_t size, const Text& path) {
 }
 
 // Copies the whole of `from_fd` into the open file `to`; 0 or the failure number.
-int copy_file(int from_fd, const Text& from_path, const NewFile& to) {
+int copy_file(int from_fd, const Text &from_path, const NewFile &to) {
   std::vector<char> block(copy_block_size);
   off_t offset = 0;
   for (;;) {
@@ -104,7 +104,7 @@ int copy_file(int from_fd, const Text& from_path, const NewFile& to) {
 }
 
 // Drops an incomplete second scratch file: the first one still holds the whole text.
-[[noreturn]] void discard_and_raise(const NewFile& second, int failure_number,
+[[noreturn]] void discard_and_raise(const NewFile &second, int failure_number,
                                     int failure_position) {
   if (second.fd >= 0)
     close(second.fd);
@@ -114,7 +114,7 @@ int copy_file(int from_fd, const Text& from_path, const NewFile& to) {
 
 // The replacement when scratch and target lie on different file systems: the text is copied
 // into a second scratch file beside the target, which then takes the target's place.
-void replace_across_file_systems(const Text& scratch, const Text& target, mode_t permissions) {
+void replace_across_file_systems(const Text &scratch, const Text &target, mode_t permissions) {
   const int dir = working_directory();
   NewFile second = create_scratch_in(directory_of(target));
   const int scratch_fd = openat(dir, scratch.c_str(), O_RDONLY | O_CLOEXEC);

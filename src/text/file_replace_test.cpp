@@ -25,35 +25,35 @@ namespace fs = std::filesystem;
 template <typename Action> int failure_of(Action action) {
   try {
     action();
-  } catch (const RunTimeFailure& failure) {
+  } catch (const RunTimeFailure &failure) {
     return failure.failure_number;
   }
   return 0;
 }
 
-fs::path fresh_directory(const char* parent) {
+fs::path fresh_directory(const char *parent) {
   std::string name = std::string(parent) + "/morvane-replace-XXXXXX";
   EXPECT_NE(mkdtemp(name.data()), nullptr);
   return name;
 }
 
-void put(const fs::path& path, const std::string& bytes) {
+void put(const fs::path &path, const std::string &bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string contents(const fs::path& path) {
+std::string contents(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::set<std::string> names_in(const fs::path& directory) {
+std::set<std::string> names_in(const fs::path &directory) {
   std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory))
+  for (const fs::directory_entry &entry : fs::directory_iterator(directory))
     names.insert(entry.path().filename().string());
   return names;
 }
 
-mode_t permissions_of(const fs::path& path) {
+mode_t permissions_of(const fs::path &path) {
   struct stat status {};
   EXPECT_EQ(stat(path.c_str(), &status), 0);
   return status.st_mode & 07777;
@@ -78,7 +78,7 @@ protected:
   }
 
   // Writes `text` through a scratch file made in `in` and closes it; the scratch path.
-  static Text write_scratch(std::string_view in, const std::string& text) {
+  static Text write_scratch(std::string_view in, const std::string &text) {
     const Text path = open_scratch_output(in, 2);
     write_item(2, text);
     close_all();
@@ -108,18 +108,18 @@ TEST_F(FileReplaceTest, ScratchIsTempTxtWhenFree) {
 
 TEST_F(FileReplaceTest, ScratchLeavesEveryExistingEntryUntouched) {
   const struct {
-    const char* name;
-    void (*make)(const fs::path& taken);
+    const char *name;
+    void (*make)(const fs::path &taken);
   } cases[] = {
-      {"file", [](const fs::path& taken) { put(taken, "keep"); }},
-      {"directory", [](const fs::path& taken) { fs::create_directory(taken); }},
+      {"file", [](const fs::path &taken) { put(taken, "keep"); }},
+      {"directory", [](const fs::path &taken) { fs::create_directory(taken); }},
       {"dangling_link",
-       [](const fs::path& taken) { fs::create_symlink(taken.parent_path() / "target", taken); }},
+       [](const fs::path &taken) { fs::create_symlink(taken.parent_path() / "target", taken); }},
       {"case_variant",
-       [](const fs::path& taken) { put(taken.parent_path() / "temp.txt", "keep"); }},
+       [](const fs::path &taken) { put(taken.parent_path() / "temp.txt", "keep"); }},
   };
-  for (const auto& c : cases) {
-    for (const char* in : {"", "sub"}) {
+  for (const auto &c : cases) {
+    for (const char *in : {"", "sub"}) {
       const fs::path place = directory / in;
       fs::create_directories(place);
       c.make(place / "TEMP.TXT");
@@ -133,7 +133,7 @@ TEST_F(FileReplaceTest, ScratchLeavesEveryExistingEntryUntouched) {
       EXPECT_EQ(after, before) << c.name;
       EXPECT_FALSE(fs::exists(place / "target")) << c.name;
       EXPECT_EQ(contents(place / "TEMP1.TXT"), "keep");
-      for (const std::string& name : names_in(place))
+      for (const std::string &name : names_in(place))
         fs::remove_all(place / name);
     }
   }

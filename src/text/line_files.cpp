@@ -60,19 +60,19 @@ bool is_valid_file_number(int file_number) {
   return file_number >= 1 && file_number <= highest_file_number;
 }
 
-LineFile& free_file(int file_number, int failure_position) {
+LineFile &free_file(int file_number, int failure_position) {
   if (!is_valid_file_number(file_number))
     raise_failure(failure::file_not_open, failure_position);
-  LineFile& file = line_files[static_cast<std::size_t>(file_number - 1)];
+  LineFile &file = line_files[static_cast<std::size_t>(file_number - 1)];
   if (file.direction != Direction::closed)
     raise_failure(failure::file_already_open, failure_position + 1);
   return file;
 }
 
-LineFile& open_file(int file_number, Direction direction, int failure_position) {
+LineFile &open_file(int file_number, Direction direction, int failure_position) {
   if (!is_valid_file_number(file_number))
     raise_failure(failure::file_not_open, failure_position);
-  LineFile& file = line_files[static_cast<std::size_t>(file_number - 1)];
+  LineFile &file = line_files[static_cast<std::size_t>(file_number - 1)];
   if (file.direction == Direction::closed)
     raise_failure(failure::file_not_open, failure_position + 1);
   if (file.direction != direction)
@@ -80,7 +80,7 @@ LineFile& open_file(int file_number, Direction direction, int failure_position) 
   return file;
 }
 
-void begin_file(LineFile& file, int fd, Direction direction, Text resolved_path) {
+void begin_file(LineFile &file, int fd, Direction direction, Text resolved_path) {
   file.fd = fd;
   file.direction = direction;
   file.path = std::move(resolved_path);
@@ -94,12 +94,14 @@ void begin_file(LineFile& file, int fd, Direction direction, Text resolved_path)
   file.column = 0;
 }
 
-bool is_read_only(const struct stat& status) { return (status.st_mode & S_IWUSR) == 0; }
+bool is_read_only(const struct stat &status) {
+  return (status.st_mode & S_IWUSR) == 0;
+}
 
 // ---- Reading
 
 // Reads the next block; false when nothing more can be read (the physical end, or the 1Ah).
-bool refill(LineFile& file) {
+bool refill(LineFile &file) {
   if (file.no_more_data)
     return false;
   ssize_t count = 0;
@@ -111,15 +113,18 @@ bool refill(LineFile& file) {
   file.read_offset += count;
   file.held_start = 0;
   const auto size = static_cast<std::size_t>(count);
-  const void* const marker = std::memchr(file.buffer.data(), end_of_data, size);
-  file.held_end = marker == nullptr ? size : static_cast<std::size_t>(
-                                                 static_cast<const char*>(marker) -
-                                                 file.buffer.data());
+  const void *const marker = std::memchr(file.buffer.data(), end_of_data, size);
+  file.held_end =
+      marker == nullptr
+          ? size
+          : static_cast<std::size_t>(static_cast<const char *>(marker) - file.buffer.data());
   file.no_more_data = marker != nullptr || count == 0;
   return file.held_end > 0;
 }
 
-bool has_byte(LineFile& file) { return file.held_start < file.held_end || refill(file); }
+bool has_byte(LineFile &file) {
+  return file.held_start < file.held_end || refill(file);
+}
 
 // True when a CR lies in the file from `offset` on, in front of its first 1Ah. A file that
 // cannot be read from an offset (a pipe) is taken to hold one, which keeps the CR rule.
@@ -135,10 +140,11 @@ bool file_holds_carriage_return(int fd, off_t offset) {
     if (count == 0)
       return false;
     const auto size = static_cast<std::size_t>(count);
-    const void* const marker = std::memchr(block.data(), end_of_data, size);
+    const void *const marker = std::memchr(block.data(), end_of_data, size);
     const std::size_t data_size =
-        marker == nullptr ? size
-                          : static_cast<std::size_t>(static_cast<const char*>(marker) - block.data());
+        marker == nullptr
+            ? size
+            : static_cast<std::size_t>(static_cast<const char *>(marker) - block.data());
     if (std::memchr(block.data(), carriage_return, data_size) != nullptr)
       return true;
     if (marker != nullptr)
@@ -149,36 +155,36 @@ bool file_holds_carriage_return(int fd, off_t offset) {
 
 // The first line end in `bytes` while the file's line end is not known yet, deciding it when an
 // LF comes before any CR.
-const char* first_line_end(LineFile& file, std::string_view bytes) {
-  const auto* const cr =
-      static_cast<const char*>(std::memchr(bytes.data(), carriage_return, bytes.size()));
+const char *first_line_end(LineFile &file, std::string_view bytes) {
+  const auto *const cr =
+      static_cast<const char *>(std::memchr(bytes.data(), carriage_return, bytes.size()));
   const std::size_t before_cr =
       cr == nullptr ? bytes.size() : static_cast<std::size_t>(cr - bytes.data());
-  const auto* const lf = static_cast<const char*>(std::memchr(bytes.data(), line_feed, before_cr));
+  const auto *const lf = static_cast<const char *>(std::memchr(bytes.data(), line_feed, before_cr));
   if (lf == nullptr) {
     if (cr != nullptr)
       file.line_end = LineEnd::by_carriage_return;
     return cr;
   }
-  const bool holds_cr =
-      cr != nullptr || (!file.no_more_data && file_holds_carriage_return(file.fd, file.read_offset));
+  const bool holds_cr = cr != nullptr || (!file.no_more_data &&
+                                          file_holds_carriage_return(file.fd, file.read_offset));
   file.line_end = holds_cr ? LineEnd::by_carriage_return : LineEnd::by_line_feed;
   return holds_cr ? cr : lf;
 }
 
-const char* find_line_end(LineFile& file, std::string_view bytes) {
+const char *find_line_end(LineFile &file, std::string_view bytes) {
   switch (file.line_end) {
   case LineEnd::by_carriage_return:
-    return static_cast<const char*>(std::memchr(bytes.data(), carriage_return, bytes.size()));
+    return static_cast<const char *>(std::memchr(bytes.data(), carriage_return, bytes.size()));
   case LineEnd::by_line_feed:
-    return static_cast<const char*>(std::memchr(bytes.data(), line_feed, bytes.size()));
+    return static_cast<const char *>(std::memchr(bytes.data(), line_feed, bytes.size()));
   case LineEnd::undecided:
     break;
   }
   return first_line_end(file, bytes);
 }
 
-void skip_line_feed(LineFile& file) {
+void skip_line_feed(LineFile &file) {
   if (has_byte(file) && file.buffer[file.held_start] == line_feed)
     ++file.held_start;
 }
@@ -187,7 +193,7 @@ void skip_line_feed(LineFile& file) {
 
 // Writes out the held output bytes; 0, or the failure number of a write that failed, after
 // which the bytes not stored are dropped: a later close must not try them again.
-int write_out(LineFile& file) {
+int write_out(LineFile &file) {
   std::size_t written = 0;
   int failure_number = 0;
   while (written < file.held_end) {
@@ -210,7 +216,7 @@ int write_out(LineFile& file) {
   return failure_number;
 }
 
-void write_bytes(LineFile& file, std::string_view bytes, int failure_position) {
+void write_bytes(LineFile &file, std::string_view bytes, int failure_position) {
   file.column = static_cast<std::uint16_t>(file.column + bytes.size());
   while (!bytes.empty()) {
     const std::size_t piece = std::min(block_size - file.held_end, bytes.size());
@@ -226,7 +232,7 @@ void write_bytes(LineFile& file, std::string_view bytes, int failure_position) {
 }
 
 // Closes `file`, writing out what it holds first; 0 or the failure number of that write-out.
-int close_file(LineFile& file) {
+int close_file(LineFile &file) {
   if (file.direction == Direction::closed)
     return 0;
   const bool is_output = file.direction == Direction::output;
@@ -244,7 +250,7 @@ int close_file(LineFile& file) {
 
 // Opens the file `resolved` for output, emptying it: a file that exists is opened first, so
 // that a read-only one is refused before anything is cut.
-int open_for_output(const Text& resolved) {
+int open_for_output(const Text &resolved) {
   const int dir = working_directory();
   const int existing = openat(dir, resolved.c_str(), O_WRONLY | O_CLOEXEC);
   if (existing >= 0) {
@@ -267,8 +273,7 @@ int open_for_output(const Text& resolved) {
   }
   if (errno != ENOENT)
     raise_failure(path_failure_number(errno, resolved), 316);
-  const int created =
-      openat(dir, resolved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int created = openat(dir, resolved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (created >= 0)
     return created;
   if (errno != EEXIST)
@@ -280,7 +285,7 @@ int open_for_output(const Text& resolved) {
   return fd;
 }
 
-int rename_failure_number(int error_number, const Text& resolved_new_path) {
+int rename_failure_number(int error_number, const Text &resolved_new_path) {
   if (error_number == EEXIST || error_number == ENOTEMPTY)
     return failure::file_exists;
   return path_failure_number(error_number, resolved_new_path);
@@ -288,7 +293,7 @@ int rename_failure_number(int error_number, const Text& resolved_new_path) {
 
 // The rename for a file system that refuses the no-replace flag: a new link fails, touching
 // nothing, when the new name exists.
-void link_then_unlink(const Text& resolved_old_path, const Text& resolved_new_path) {
+void link_then_unlink(const Text &resolved_old_path, const Text &resolved_new_path) {
   const int dir = working_directory();
   if (linkat(dir, resolved_old_path.c_str(), dir, resolved_new_path.c_str(), 0) != 0)
     raise_failure(rename_failure_number(errno, resolved_new_path), 346);
@@ -305,7 +310,7 @@ bool fits_rename(std::string_view path) {
 
 void open_input(std::string_view path, int file_number) {
   check_open_path(path, 300);
-  LineFile& file = free_file(file_number, 301);
+  LineFile &file = free_file(file_number, 301);
   Text resolved = resolve_path(path);
   const int fd = openat(working_directory(), resolved.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
@@ -326,7 +331,7 @@ void open_input(std::string_view path, int file_number) {
 
 void open_output(std::string_view path, int file_number) {
   check_open_path(path, 310);
-  LineFile& file = free_file(file_number, 311);
+  LineFile &file = free_file(file_number, 311);
   Text resolved = resolve_path(path);
   const int fd = open_for_output(resolved);
   begin_file(file, fd, Direction::output, std::move(resolved));
@@ -344,7 +349,7 @@ NewFile create_new_file(std::string_view path, int failure_position) {
 
 bool open_new_output(std::string_view path, int file_number) {
   check_open_path(path, 320);
-  LineFile& file = free_file(file_number, 321);
+  LineFile &file = free_file(file_number, 321);
   NewFile created = create_new_file(path, 323);
   if (created.fd < 0)
     return false;
@@ -354,7 +359,7 @@ bool open_new_output(std::string_view path, int file_number) {
 
 void close_all() {
   int failure_number = 0;
-  for (LineFile& file : line_files) {
+  for (LineFile &file : line_files) {
     const int file_failure = close_file(file);
     if (failure_number == 0)
       failure_number = file_failure;
@@ -364,7 +369,7 @@ void close_all() {
 }
 
 void close_all_quietly() noexcept {
-  for (LineFile& file : line_files)
+  for (LineFile &file : line_files)
     close_file(file);
 }
 
@@ -400,9 +405,8 @@ void rename_file(std::string_view old_path, std::string_view new_path) {
   if (fstatat(dir, resolved_old.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     const int error_number = errno;
     const bool missing = error_number == ENOENT || error_number == ENOTDIR;
-    raise_failure(missing ? failure::file_not_found
-                          : path_failure_number(error_number, resolved_old),
-                  342);
+    raise_failure(
+        missing ? failure::file_not_found : path_failure_number(error_number, resolved_old), 342);
   }
   // A case variant of the new name resolves to that existing entry, so it counts as existing.
   const Text resolved_new = resolve_path(new_path);
@@ -416,9 +420,9 @@ void rename_file(std::string_view old_path, std::string_view new_path) {
   raise_failure(rename_failure_number(error_number, resolved_new), 344);
 }
 
-const Text& read_line(int file_number) {
-  LineFile& file = open_file(file_number, Direction::input, 350);
-  Text& line = file.line;
+const Text &read_line(int file_number) {
+  LineFile &file = open_file(file_number, Direction::input, 350);
+  Text &line = file.line;
   line.clear();
   for (;;) {
     if (!has_byte(file)) {
@@ -428,7 +432,7 @@ const Text& read_line(int file_number) {
     }
     const std::string_view held(file.buffer.data() + file.held_start,
                                 file.held_end - file.held_start);
-    const char* const line_end = find_line_end(file, held);
+    const char *const line_end = find_line_end(file, held);
     const std::size_t piece =
         line_end == nullptr ? held.size() : static_cast<std::size_t>(line_end - held.data());
     if (line.size() + piece > static_cast<std::size_t>(max_text_length))
@@ -446,33 +450,33 @@ const Text& read_line(int file_number) {
 }
 
 bool at_end(int file_number) {
-  LineFile& file = open_file(file_number, Direction::input, 356);
+  LineFile &file = open_file(file_number, Direction::input, 356);
   return !has_byte(file);
 }
 
 void write_item(int file_number, std::string_view text) {
-  LineFile& file = open_file(file_number, Direction::output, 360);
+  LineFile &file = open_file(file_number, Direction::output, 360);
   write_bytes(file, text, 363);
 }
 
 void next_zone(int file_number) {
-  LineFile& file = open_file(file_number, Direction::output, 364);
+  LineFile &file = open_file(file_number, Direction::output, 364);
   const std::size_t blanks = zone_width - file.column % zone_width;
   write_bytes(file, zone_blanks.substr(0, blanks), 367);
 }
 
 void write_number(int file_number, Integer value) {
-  LineFile& file = open_file(file_number, Direction::output, 368);
+  LineFile &file = open_file(file_number, Direction::output, 368);
   write_bytes(file, print_form(value), 371);
 }
 
 void write_using(int file_number, std::string_view pattern, Integer value) {
-  LineFile& file = open_file(file_number, Direction::output, 372);
+  LineFile &file = open_file(file_number, Direction::output, 372);
   write_bytes(file, patterned_form(pattern, value), 375);
 }
 
 void end_line(int file_number) {
-  LineFile& file = open_file(file_number, Direction::output, 376);
+  LineFile &file = open_file(file_number, Direction::output, 376);
   write_bytes(file, "\r\n", 379);
   file.column = 0;
 }

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 template <typename Action> int failure_of(Action action) {
   try {
     action();
-  } catch (const RunTimeFailure& failure) {
+  } catch (const RunTimeFailure &failure) {
     return failure.failure_number;
   }
   return 0;
@@ -50,19 +50,19 @@ protected:
     fs::remove_all(directory);
   }
 
-  fs::path at(const std::string& name) const { return directory / name; }
+  fs::path at(const std::string &name) const { return directory / name; }
 
-  void put(const std::string& name, const std::string& bytes) const {
+  void put(const std::string &name, const std::string &bytes) const {
     std::ofstream(at(name), std::ios::binary) << bytes;
   }
 
-  std::string contents(const std::string& name) const {
+  std::string contents(const std::string &name) const {
     std::ifstream in(at(name), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
   // The lines of `bytes` read until the end, which must then fail with 62.
-  std::vector<std::string> lines_of(const std::string& bytes) {
+  std::vector<std::string> lines_of(const std::string &bytes) {
     put("in.lst", bytes);
     open_input("in.lst", 1);
     std::vector<std::string> lines;
@@ -88,7 +88,7 @@ protected:
 // ---- Reading lines
 
 struct ReadCase {
-  const char* name;
+  const char *name;
   std::string bytes;
   std::vector<std::string> lines;
 };
@@ -106,14 +106,17 @@ TEST_F(LineFilesTest, ReadsLinesByTheirLineEnds) {
       {"lf_only_file_keeps_empty_lines", "A\n\nB", {"A", "", "B"}},
       {"one_cr_keeps_lone_lfs_ordinary", "A\nB\nC\r\nD\n", {"A\nB\nC", "D\n"}},
       {"cr_behind_marker_does_not_count", "A\nB\x1a\r\n", {"A", "B"}},
-      {"marker_ends_data", "A\r\nB\x1a"
-                           "C\r\n",
+      {"marker_ends_data",
+       "A\r\nB\x1a"
+       "C\r\n",
        {"A", "B"}},
-      {"marker_at_line_start", "A\r\n\x1a"
-                               "B\r\n",
+      {"marker_at_line_start",
+       "A\r\n\x1a"
+       "B\r\n",
        {"A"}},
-      {"marker_first", "\x1a"
-                       "A\r\n",
+      {"marker_first",
+       "\x1a"
+       "A\r\n",
        {}},
       {"last_line_without_line_end", "A\r\nB", {"A", "B"}},
       {"empty_file", "", {}},
@@ -121,7 +124,7 @@ TEST_F(LineFilesTest, ReadsLinesByTheirLineEnds) {
       {"longest_line_by_cr", longest + "\r\n", {longest}},
       {"longest_line_by_lf", longest + "\n", {longest}},
   };
-  for (const ReadCase& c : cases)
+  for (const ReadCase &c : cases)
     EXPECT_EQ(lines_of(c.bytes), c.lines) << c.name;
 }
 
@@ -131,7 +134,7 @@ TEST_F(LineFilesTest, NulByteIsOrdinary) {
 
 TEST_F(LineFilesTest, LineOverLongestTextFails15) {
   const std::string too_long(max_text_length + 1, 'x');
-  for (const std::string& bytes : {too_long + "\r\n", too_long + "\n", too_long}) {
+  for (const std::string &bytes : {too_long + "\r\n", too_long + "\n", too_long}) {
     put("in.lst", bytes);
     open_input("in.lst", 1);
     EXPECT_EQ(failure_of([] { read_line(1); }), failure::text_too_long);
@@ -176,7 +179,7 @@ TEST_F(LineFilesTest, LinesAcrossBlockEdges) {
 }
 
 TEST_F(LineFilesTest, ManyLinesOfEveryLengthComeBack) {
-  for (const char* line_end : {"\r\n", "\r", "\n"}) {
+  for (const char *line_end : {"\r\n", "\r", "\n"}) {
     std::vector<std::string> lines;
     std::string bytes;
     for (int i = 0; bytes.size() < 300000; ++i) {
@@ -189,8 +192,8 @@ TEST_F(LineFilesTest, ManyLinesOfEveryLengthComeBack) {
 
 // The line end of a file whose first line end is an LF is decided by a look past the block.
 TEST_F(LineFilesTest, CrBeyondFirstBlockKeepsCrRule) {
-  const std::string bytes = "A\n" + std::string(40000, 'b') + "\n" +
-                            std::string(40000, 'c') + "\r\n";
+  const std::string bytes =
+      "A\n" + std::string(40000, 'b') + "\n" + std::string(40000, 'c') + "\r\n";
   put("in.lst", bytes);
   open_input("in.lst", 1);
   // By the CR rule the first line runs to the CR: 80003 bytes, too long for a text.
@@ -214,15 +217,14 @@ TEST_F(LineFilesTest, NextZoneWritesUpToTheNextEdge) {
     int column;
     std::size_t blanks;
   } cases[] = {{0, 14}, {1, 13}, {5, 9}, {13, 1}, {14, 14}, {15, 13}, {27, 1}, {28, 14}};
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     open_output("out.txt", 2);
     write_item(2, std::string(static_cast<std::size_t>(c.column), 'x'));
     next_zone(2);
     write_item(2, "|");
     close_all();
-    EXPECT_EQ(contents("out.txt"),
-              std::string(static_cast<std::size_t>(c.column), 'x') + std::string(c.blanks, ' ') +
-                  "|")
+    EXPECT_EQ(contents("out.txt"), std::string(static_cast<std::size_t>(c.column), 'x') +
+                                       std::string(c.blanks, ' ') + "|")
         << "column " << c.column;
   }
 }
@@ -338,7 +340,7 @@ TEST_F(LineFilesTest, FailedOpensRaiseTheirNumbers) {
   chmod(at("read-only.txt").c_str(), 0444);
   fs::create_directory(at("sub"));
   const struct {
-    const char* name;
+    const char *name;
     std::string path;
     bool for_output;
     int failure_number;
@@ -356,7 +358,7 @@ TEST_F(LineFilesTest, FailedOpensRaiseTheirNumbers) {
       {"read_only_output", "read-only.txt", true, failure::access_denied},
       {"name_too_long", std::string(300, 'n'), false, failure::bad_path},
   };
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     const int number = failure_of([&] {
       if (c.for_output)
         open_output(c.path, 1);
@@ -374,7 +376,7 @@ TEST_F(LineFilesTest, FailedOpensRaiseTheirNumbers) {
 
 TEST_F(LineFilesTest, FileNumbersAreCheckedBeforeUse) {
   put("in.lst", "A\r\n");
-  const std::vector<std::pair<const char*, int (*)()>> cases = {
+  const std::vector<std::pair<const char *, int (*)()>> cases = {
       {"read_closed", [] { return failure_of([] { read_line(1); }); }},
       {"at_end_closed", [] { return failure_of([] { at_end(2); }); }},
       {"write_closed", [] { return failure_of([] { write_item(2, "x"); }); }},
@@ -385,7 +387,7 @@ TEST_F(LineFilesTest, FileNumbersAreCheckedBeforeUse) {
       {"number_zero", [] { return failure_of([] { read_line(0); }); }},
       {"number_three", [] { return failure_of([] { open_input("in.lst", 3); }); }},
   };
-  for (const auto& [name, action] : cases)
+  for (const auto &[name, action] : cases)
     EXPECT_EQ(action(), failure::file_not_open) << name;
 
   open_input("in.lst", 1);
@@ -408,7 +410,7 @@ TEST_F(LineFilesTest, OpenNewOutputNeverTakesAnExistingName) {
   put("variant.txt", "keep");
   fs::create_directory(at("dir.txt"));
   fs::create_symlink("never-made.txt", at("dangling.txt"));
-  for (const char* path : {"taken.txt", "VARIANT.TXT", "dir.txt", "dangling.txt"})
+  for (const char *path : {"taken.txt", "VARIANT.TXT", "dir.txt", "dangling.txt"})
     EXPECT_FALSE(open_new_output(path, 2)) << path;
   EXPECT_EQ(contents("taken.txt"), "keep");
   EXPECT_EQ(contents("variant.txt"), "keep");
@@ -464,7 +466,7 @@ TEST_F(LineFilesTest, RenameFailuresRaiseTheirNumbers) {
   put("old.txt", "old");
   const std::string longest_path = "./" + std::string(125, 'n');
   const struct {
-    const char* name;
+    const char *name;
     std::string old_path;
     std::string new_path;
     int failure_number;
@@ -477,9 +479,8 @@ TEST_F(LineFilesTest, RenameFailuresRaiseTheirNumbers) {
       {"old_wildcard", "o*.txt", "x.txt", failure::bad_path},
       {"new_wildcard", "old.txt", "x?.txt", failure::bad_path},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(failure_of([&] { rename_file(c.old_path, c.new_path); }), c.failure_number)
-        << c.name;
+  for (const auto &c : cases)
+    EXPECT_EQ(failure_of([&] { rename_file(c.old_path, c.new_path); }), c.failure_number) << c.name;
   EXPECT_EQ(contents("old.txt"), "old");
   // 127 characters are allowed.
   rename_file("old.txt", longest_path);
@@ -514,7 +515,9 @@ template <typename Write> int run_with_file_size_limit(rlim_t limit, Write write
 }
 
 // The lines that the children write: lines of 200 bytes with their line ends.
-std::string test_line(int i) { return std::string(198, static_cast<char>('a' + i % 26)); }
+std::string test_line(int i) {
+  return std::string(198, static_cast<char>('a' + i % 26));
+}
 
 std::string test_lines(int count) {
   std::string bytes;
@@ -532,7 +535,7 @@ int write_test_lines(int count) {
       write_item(2, test_line(i));
       end_line(2);
     }
-  } catch (const RunTimeFailure& failure) {
+  } catch (const RunTimeFailure &failure) {
     if (failure.failure_number != failure::disk_full)
       return 2;
     return failure_of(close_all) == 0 ? 0 : 2;
@@ -545,18 +548,16 @@ int write_test_lines(int count) {
 
 TEST_F(LineFilesTest, FullFileFails61LeavingWhatAnUnbufferedWriterLeaves) {
   const struct {
-    const char* name;
+    const char *name;
     int lines;
     rlim_t limit;
     int status;
   } cases[] = {
-      {"full_during_writing", 1000, 150001, 0},
-      {"full_at_a_block_edge", 1000, 65536, 0},
-      {"full_at_the_close", 200, 1001, 3},
-      {"nothing_fits", 200, 0, 3},
+      {"full_during_writing", 1000, 150001, 0},    {"full_at_a_block_edge", 1000, 65536, 0},
+      {"full_at_the_close", 200, 1001, 3},         {"nothing_fits", 200, 0, 3},
       {"limit_exactly_the_size", 1000, 200000, 1},
   };
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     fs::remove(at("out.txt"));
     const int lines = c.lines;
     EXPECT_EQ(run_with_file_size_limit(c.limit, [lines] { return write_test_lines(lines); }),

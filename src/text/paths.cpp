@@ -14,28 +14,30 @@ namespace {
 
 int working_directory_fd = AT_FDCWD;
 
-bool entry_exists(const Text& path) {
+bool entry_exists(const Text &path) {
   struct stat status {};
   return fstatat(working_directory_fd, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool is_dot_entry(std::string_view name) { return name == "." || name == ".."; }
+bool is_dot_entry(std::string_view name) {
+  return name == "." || name == "..";
+}
 
 // The name in `directory` (a path as far as resolved, "" for the working directory) that
 // matches `name` ignoring case, the first in byte order; "" when none does.
-Text case_variant_in(const Text& directory, std::string_view name) {
-  const char* const directory_path = directory.empty() ? "." : directory.c_str();
+Text case_variant_in(const Text &directory, std::string_view name) {
+  const char *const directory_path = directory.empty() ? "." : directory.c_str();
   const int directory_fd =
       openat(working_directory_fd, directory_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory_fd < 0)
     return {};
-  DIR* const entries = fdopendir(directory_fd);
+  DIR *const entries = fdopendir(directory_fd);
   if (entries == nullptr) {
     close(directory_fd);
     return {};
   }
   Text best;
-  while (const dirent* const entry = readdir(entries)) {
+  while (const dirent *const entry = readdir(entries)) {
     const std::string_view candidate = entry->d_name;
     if (is_dot_entry(candidate) || !names_match_ignoring_case(candidate, name))
       continue;
@@ -48,9 +50,13 @@ Text case_variant_in(const Text& directory, std::string_view name) {
 
 } // namespace
 
-void set_working_directory(int directory_fd) { working_directory_fd = directory_fd; }
+void set_working_directory(int directory_fd) {
+  working_directory_fd = directory_fd;
+}
 
-int working_directory() { return working_directory_fd; }
+int working_directory() {
+  return working_directory_fd;
+}
 
 bool names_match_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size())

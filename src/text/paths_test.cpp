@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 TEST(NamesMatchIgnoringCase, ComparesCapitals) {
   const struct {
-    const char* a;
-    const char* b;
+    const char *a;
+    const char *b;
     bool match;
   } cases[] = {
       {"foo.lst", "FOO.LST", true},
@@ -30,7 +30,7 @@ TEST(NamesMatchIgnoringCase, ComparesCapitals) {
       {"[", "{", false},
       {"@", "`", false},
   };
-  for (const auto& c : cases)
+  for (const auto &c : cases)
     EXPECT_EQ(names_match_ignoring_case(c.a, c.b), c.match) << c.a << " / " << c.b;
 }
 
@@ -43,9 +43,9 @@ protected:
     directory_fd = open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(directory_fd, 0);
     set_working_directory(directory_fd);
-    for (const char* sub : {"src", "src/deep", "twins"})
+    for (const char *sub : {"src", "src/deep", "twins"})
       fs::create_directory(directory / sub);
-    for (const char* file : {"src/foo.lst", "src/deep/bar.lst", "twins/fOO.lst", "twins/Foo.lst",
+    for (const char *file : {"src/foo.lst", "src/deep/bar.lst", "twins/fOO.lst", "twins/Foo.lst",
                              "exact.lst", "EXACT.LST", "\x84rger.lst"})
       std::ofstream(directory / file) << "x";
     fs::create_symlink("never-made", directory / "dangling");
@@ -63,7 +63,7 @@ protected:
 
 TEST_F(ResolvePathTest, FindsEachComponentIgnoringCase) {
   const struct {
-    const char* name;
+    const char *name;
     std::string path;
     std::string resolved;
   } cases[] = {
@@ -85,7 +85,7 @@ TEST_F(ResolvePathTest, FindsEachComponentIgnoringCase) {
       {"absolute", directory.string() + "/SRC/FOO.LST", directory.string() + "/src/foo.lst"},
       {"root_only", "/", "/"},
   };
-  for (const auto& c : cases)
+  for (const auto &c : cases)
     EXPECT_EQ(resolve_path(c.path), c.resolved) << c.name;
 }
 
@@ -116,14 +116,14 @@ TEST_F(ResolvePathTest, FailureNumbersTellAMissingDirectory) {
     int error_number;
     int failure_number;
   } cases[] = {
-      {EACCES, failure::access_denied},   {EPERM, failure::access_denied},
-      {EISDIR, failure::access_denied},   {ENOSPC, failure::disk_full},
-      {EFBIG, failure::disk_full},        {EXDEV, failure::other_drive},
-      {EMFILE, failure::no_file_handle},  {ENFILE, failure::no_file_handle},
-      {EROFS, failure::write_protected},  {EIO, failure::device_failure},
-      {ENAMETOOLONG, failure::bad_path},  {EINVAL, failure::device_failure},
+      {EACCES, failure::access_denied},  {EPERM, failure::access_denied},
+      {EISDIR, failure::access_denied},  {ENOSPC, failure::disk_full},
+      {EFBIG, failure::disk_full},       {EXDEV, failure::other_drive},
+      {EMFILE, failure::no_file_handle}, {ENFILE, failure::no_file_handle},
+      {EROFS, failure::write_protected}, {EIO, failure::device_failure},
+      {ENAMETOOLONG, failure::bad_path}, {EINVAL, failure::device_failure},
   };
-  for (const auto& c : cases)
+  for (const auto &c : cases)
     EXPECT_EQ(path_failure_number(c.error_number, "x"), c.failure_number) << c.error_number;
 }
 
