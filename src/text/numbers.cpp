@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -196,10 +197,48 @@ void write_decimal(std::string_view text, const Significand &digits, long long e
   *out = '\0';
 }
 
+// Powers of ten up to 10^27 are exact Reals (5^27 < 2^64).
+constexpr int largest_exact_power = 27;
+
+constexpr std::array<Real, largest_exact_power + 1> exact_powers_of_ten = [] {
+  std::array<Real, largest_exact_power + 1> powers{};
+  Real power = 1;
+  for (Real &entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// At most 19 significant digits make a whole number below 2^64, an exact Real; scaled by an
+// exact power of ten, one multiplication or division rounds the value once, correctly. False
+// when the number is outside that range.
+bool exact_decimal_value(std::string_view text, const Significand &digits, long long exponent,
+                         Real &value) {
+  constexpr long long most_exact_digits = 19;
+  const long long scale = digits.last_place + exponent;
+  if (digits.count > most_exact_digits || scale > largest_exact_power ||
+      scale < -largest_exact_power) {
+    return false;
+  }
+  std::uint64_t whole = 0;
+  for (std::size_t at = digits.first; at <= digits.last; ++at) {
+    if (text[at] != '.') {
+      whole = whole * 10 + static_cast<std::uint64_t>(text[at] - '0');
+    }
+  }
+  const Real power = exact_powers_of_ten[static_cast<std::size_t>(scale < 0 ? -scale : scale)];
+  value = scale < 0 ? static_cast<Real>(whole) / power : static_cast<Real>(whole) * power;
+  return true;
+}
+
 // The decimal number given by `digits` times 10 to the power `exponent`, rounded once to the
 // nearest Real; the library's conversion is exact, and the text given to it holds no point, so
 // no locale has a say.
 Real decimal_value(std::string_view text, const Significand &digits, long long exponent) {
+  if (Real value = 0; exact_decimal_value(text, digits, exponent, value)) {
+    return value;
+  }
   constexpr long long largest_place = 5000;   // 10^5000 is beyond every finite Real
   constexpr long long smallest_place = -5000; // 10^-5000 is below half the least Real
   const long long lead_place = digits.first_place + exponent;
@@ -257,6 +296,13 @@ Real floor_value(Real x) {
 }
 
 Integer round_to_integer(Real x) {
+  // Most values are whole already; they need no rounding.
+  if (x >= -32768 && x <= 32767) {
+    const auto whole = static_cast<Integer>(x);
+    if (whole == x) {
+      return whole;
+    }
+  }
   // The default rounding mode, to nearest with ties to even, is never changed by this program.
   const Real rounded = std::nearbyint(x);
   if (!(rounded >= -32768 && rounded <= 32767)) {
