@@ -15,7 +15,7 @@ inline constexpr int reference_budget = 30000;
 
 // Entries are numbered from 1; entry n lives at index n - 1 of each column.
 struct LabelTable {
-  int capacity = 0;        // entries created
+  int capacity = 0; // entries created
   Integer refs_per_label = 0;
   std::vector<Text> label_name;
   std::vector<std::string_view> label_kind; // one of the kind texts, or empty
@@ -30,6 +30,6 @@ extern LabelTable label_table;
 void create_label_table();
 
 // Position `j` (from 1) of the reference list of entry `entry` (from 1).
-Integer& reference_line(int entry, int j);
+Integer &reference_line(int entry, int j);
 
 } // namespace morvane

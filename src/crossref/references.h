@@ -11,7 +11,7 @@ namespace morvane {
 
 // The text of a numbered line that is searched for label names: the source text from character
 // 24 in capitals, its comment and first word removed. Begins and ends with a blank.
-void build_search_text(std::string_view line, Text& search_text);
+void build_search_text(std::string_view line, Text &search_text);
 
 // Reads the listing through its summary line and records, for every label, the numbers of the
 // numbered lines whose search text holds its name.

@@ -25,6 +25,6 @@ extern Text report_name;
 void write_report();
 
 // Starts a new page: a form feed line before every page but the first.
-void start_page(ReportPage& page);
+void start_page(ReportPage &page);
 
 } // namespace morvane

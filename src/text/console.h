@@ -13,7 +13,7 @@ inline constexpr int screen_width = 80;
 
 // Sends the console to `out` for this run, cursor at the start of a row. `is_terminal` says
 // whether `out` is a real screen, the only kind `clear_screen` writes to.
-void start_console(std::ostream& out, bool is_terminal);
+void start_console(std::ostream &out, bool is_terminal);
 
 // Writes `text` at the cursor; a text that would pass the right edge and fits in a row starts
 // on a new row.
