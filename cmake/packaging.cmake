@@ -9,12 +9,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Morvane developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cross referencer for The Pellock Assembler's listings")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Morvane reads the listing file of an 8086/8087 program assembled with The Pellock\n"
-    "Assembler, finds every label it defines (data, procedures, equates and code) and\n"
-    "writes a paged report of the lines that define and mention each one. A listing\n"
-    "whose line numbers do not rise steadily is renumbered in place first.")
+    "Morvane reads the listing file of an 8086/8087 program assembled with\n"
+    "The Pellock Assembler, finds every label it defines (data, procedures,\n"
+    "equates and code) and writes a paged report of the lines that define\n"
+    "and mention each one. A listing whose line numbers do not rise\n"
+    "steadily is renumbered in place first.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Morvane developers <morvane@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -30,8 +32,8 @@ if(MORVANE_BUILD_TESTS)
   find_program(MORVANE_GROFF groff)
   if(MORVANE_GROFF)
     # groff prints nothing for a manual page without mistakes.
+    set(silent_groff [[out=$("$0" -ww -z -man "$1" 2>&1) && test -z "$out" || { echo "$out"; exit 1; }]])
     add_test(NAME manual_page_has_no_warnings
-             COMMAND sh -c "out=$(\"$0\" -ww -z -man \"$1\" 2>&1) && test -z \"$out\" || { echo \"$out\"; exit 1; }"
-                     ${MORVANE_GROFF} ${CMAKE_SOURCE_DIR}/doc/morvane.1)
+             COMMAND sh -c "${silent_groff}" ${MORVANE_GROFF} ${CMAKE_SOURCE_DIR}/doc/morvane.1)
   endif()
 endif()
