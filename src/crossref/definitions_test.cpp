@@ -4,6 +4,7 @@
 #include "listing/mnemonics.h"
 #include "listing/reader.h"
 #include "support/e2e.h"
+#include "support/failures.h"
 #include "text/failure.h"
 #include "text/line_files.h"
 
@@ -17,6 +18,7 @@ namespace morvane {
 namespace {
 
 using testing::crlf_lines;
+using testing::failure_raised_by;
 using testing::listing_line;
 using testing::summary_line;
 
@@ -147,12 +149,7 @@ TEST_F(DefinitionsTest, MoreLabelsThanTheTableHoldsIsFailure9) {
       {listing_line(1, "ONE DB 1"), listing_line(2, "TWO DB 2"), listing_line(3, "THREE DB 3")});
   create_table(2);
 
-  try {
-    collect_definitions();
-    FAIL() << "no run-time failure";
-  } catch (const RunTimeFailure &failure) {
-    EXPECT_EQ(failure.failure_number, failure::index_out_of_range);
-  }
+  EXPECT_EQ(failure_raised_by(collect_definitions), failure::index_out_of_range);
   EXPECT_EQ(label_table.label_name, (std::vector<Text>{"ONE", "TWO"}));
 }
 
@@ -160,12 +157,7 @@ TEST_F(DefinitionsTest, AListingWithoutSummaryEndsInFailure62) {
   testing::write_file(listing_name, crlf_lines({listing_line(1, "ONE DB 1")}));
   create_table(1);
 
-  try {
-    collect_definitions();
-    FAIL() << "no run-time failure";
-  } catch (const RunTimeFailure &failure) {
-    EXPECT_EQ(failure.failure_number, failure::read_past_end);
-  }
+  EXPECT_EQ(failure_raised_by(collect_definitions), failure::read_past_end);
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 #include "crossref/label_table.h"
 
 #include "listing/reader.h"
+#include "support/failures.h"
 #include "text/failure.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
-#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -15,15 +15,7 @@
 namespace morvane {
 namespace {
 
-RunTimeFailure failure_of(const std::function<void()> &action) {
-  try {
-    action();
-  } catch (const RunTimeFailure &failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no run-time failure";
-  return {0, 0};
-}
+using testing::failure_raised_by;
 
 struct SizingCase {
   const char *name;
@@ -111,7 +103,7 @@ TEST(LabelTableTest, AReferencePositionOutsideTheTableIsFailure9) {
   create_label_table();
   for (const std::pair<int, int> &place :
        {std::pair{0, 1}, std::pair{10001, 1}, std::pair{1, 0}, std::pair{1, 4}}) {
-    EXPECT_EQ(failure_of([place] { reference_line(place.first, place.second); }).failure_number,
+    EXPECT_EQ(failure_raised_by([place] { reference_line(place.first, place.second); }),
               failure::index_out_of_range)
         << "entry " << place.first << " position " << place.second;
   }

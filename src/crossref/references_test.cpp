@@ -3,6 +3,8 @@
 #include "crossref/label_table.h"
 #include "listing/reader.h"
 #include "support/e2e.h"
+#include "support/failures.h"
+#include "support/label_tables.h"
 #include "support/plain_reference_pass.h"
 #include "text/failure.h"
 #include "text/line_files.h"
@@ -95,12 +97,12 @@ protected:
 
   void TearDown() override { close_all_quietly(); }
 
-  void create_table(const std::vector<Text> &names, Integer label_count = 0) {
-    scanner.label_count = label_count != 0 ? label_count : static_cast<Integer>(names.size());
-    create_label_table();
-    for (std::size_t k = 0; k < names.size(); ++k) {
-      label_table.label_name[k] = names[k];
+  static void create_table(const std::vector<Text> &names, Integer label_count = 0) {
+    std::vector<testing::Label> labels;
+    for (const Text &name : names) {
+      labels.push_back({name, {}, 0, {}});
     }
+    testing::create_table(labels, label_count);
   }
 
   // Runs the pass, and the plain pass on a copy of the table, and checks that they agree.
@@ -214,12 +216,7 @@ TEST_F(ReferencesTest, ANumberedSummaryLineIsSearchedAndEndsThePass) {
 TEST_F(ReferencesTest, AListingWithoutSummaryEndsInFailure62) {
   testing::write_file(listing_name, crlf_lines({listing_line(3, "MOV AX,BUF")}));
   create_table({"BUF"});
-  try {
-    collect_references();
-    FAIL() << "no run-time failure";
-  } catch (const RunTimeFailure &failure) {
-    EXPECT_EQ(failure.failure_number, failure::read_past_end);
-  }
+  EXPECT_EQ(testing::failure_raised_by(collect_references), failure::read_past_end);
 }
 
 TEST_F(ReferencesTest, AFullListDropsFurtherLinesSilently) {

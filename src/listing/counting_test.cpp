@@ -1,49 +1,30 @@
 #include "listing/counting.h"
 
 #include "listing/reader.h"
+#include "support/e2e.h"
+#include "support/failures.h"
+#include "support/listing_lines.h"
 #include "text/failure.h"
 #include "text/line_files.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace morvane {
 namespace {
 
-constexpr std::string_view code_columns = "0012 8B C3        ";
+using testing::crlf_lines;
+using testing::failure_raised_by;
+using testing::line_with_field;
+using testing::summary_with_warnings;
 
-// A listing line with `field` right-aligned in characters 19 to 22 and `source` from 24.
-std::string listing_line(std::string_view field, std::string_view source) {
-  std::string line(code_columns);
-  line.append(4 - field.size(), ' ');
-  line.append(field);
-  line.push_back(' ');
-  line.append(source);
-  return line;
-}
-
-std::string crlf_lines(const std::vector<std::string> &lines) {
-  std::string text;
-  for (const std::string &line : lines) {
-    text += line + "\r\n";
-  }
-  return text;
-}
-
-const std::string summary_line = "    0 Warning(s)   0 Error(s) detected";
-
+// A listing in a fresh directory.
 class CountingTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/morvane-counting-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    listing_name = directory_ + "/PROG.LST";
+    listing_name = directory_ / "PROG.LST";
     leave_values_of_an_earlier_pass();
   }
 
@@ -56,27 +37,11 @@ protected:
     scanner.summary_position = 5;
   }
 
-  void TearDown() override {
-    close_all_quietly();
-    std::filesystem::remove_all(directory_);
-  }
+  void TearDown() override { close_all_quietly(); }
 
-  void write_listing(const std::string &bytes) {
-    std::ofstream out(listing_name, std::ios::binary);
-    out << bytes;
-  }
+  void write_listing(const std::string &bytes) { testing::write_file(listing_name, bytes); }
 
-  // The failure number of count_labels, 0 when it succeeds.
-  int count_failure() {
-    try {
-      count_labels();
-    } catch (const RunTimeFailure &failure) {
-      return failure.failure_number;
-    }
-    return 0;
-  }
-
-  std::string directory_;
+  testing::TempDir directory_;
 };
 
 struct CountCase {
@@ -90,31 +55,32 @@ struct CountCase {
 TEST_F(CountingTest, CountsThroughTheSummaryLine) {
   const CountCase cases[] = {
       {"rising_numbers",
-       {"Title line", listing_line("1", "START: MOV AX,BX"), listing_line("2", "COUNT DW 0"),
-        listing_line("3", "NOP"), "", summary_line},
+       {"Title line", line_with_field("1", "START: MOV AX,BX"), line_with_field("2", "COUNT DW 0"),
+        line_with_field("3", "NOP"), "", summary_with_warnings},
        2,
        0,
        3},
       {"numbers_restart_after_include",
-       {listing_line("1", "A DB 1"), listing_line("2", "INCLUDE DEFS.ASM"),
-        listing_line("1", "B EQU 5"), listing_line("2", "; end of DEFS"),
-        listing_line("3", "C DB 2"), summary_line},
+       {line_with_field("1", "A DB 1"), line_with_field("2", "INCLUDE DEFS.ASM"),
+        line_with_field("1", "B EQU 5"), line_with_field("2", "; end of DEFS"),
+        line_with_field("3", "C DB 2"), summary_with_warnings},
        3,
        2,
        3},
       {"numbered_summary_line_counts_its_label",
-       {listing_line("1", "X DB 1"), listing_line("2", "END Error(s) detected")},
+       {line_with_field("1", "X DB 1"), line_with_field("2", "END Error(s) detected")},
        2,
        0,
        2},
       {"lines_after_summary_not_read",
-       {listing_line("1", "X DB 1"), summary_line, listing_line("1", "Y DB 1"),
-        listing_line("1E9", "Z DB 1")},
+       {line_with_field("1", "X DB 1"), summary_with_warnings, line_with_field("1", "Y DB 1"),
+        line_with_field("1E9", "Z DB 1")},
        1,
        0,
        1},
       {"marker_at_positions_1_and_2_ends_nothing",
-       {"Error(s) detected", " Error(s) detected", listing_line("1", "X DB 1"), summary_line},
+       {"Error(s) detected", " Error(s) detected", line_with_field("1", "X DB 1"),
+        summary_with_warnings},
        1,
        0,
        1},
@@ -135,29 +101,30 @@ TEST_F(CountingTest, CountsThroughTheSummaryLine) {
 }
 
 TEST_F(CountingTest, SummaryLineWithoutLineEndIsRead) {
-  write_listing(crlf_lines({listing_line("1", "X DB 1")}) + summary_line);
+  write_listing(crlf_lines({line_with_field("1", "X DB 1")}) + summary_with_warnings);
   count_labels();
   EXPECT_EQ(scanner.label_count, 1);
 }
 
 TEST_F(CountingTest, ListingWithoutSummaryLineReadsPastItsEnd) {
-  write_listing(crlf_lines({listing_line("1", "X DB 1"), "Error(s) detected"}));
-  EXPECT_EQ(count_failure(), failure::read_past_end);
+  write_listing(crlf_lines({line_with_field("1", "X DB 1"), "Error(s) detected"}));
+  EXPECT_EQ(failure_raised_by(count_labels), failure::read_past_end);
 }
 
 TEST_F(CountingTest, SummaryLineBehindAnEndMarkerIsNeverReached) {
-  write_listing(crlf_lines({listing_line("1", "X DB 1")}) + "\x1A" + summary_line + "\r\n");
-  EXPECT_EQ(count_failure(), failure::read_past_end);
+  write_listing(crlf_lines({line_with_field("1", "X DB 1")}) + "\x1A" + summary_with_warnings +
+                "\r\n");
+  EXPECT_EQ(failure_raised_by(count_labels), failure::read_past_end);
 }
 
 TEST_F(CountingTest, NumberFieldTooLargeIsOverflow) {
-  write_listing(
-      crlf_lines({listing_line("1", "X DB 1"), listing_line("1E9", "Y DB 1"), summary_line}));
-  EXPECT_EQ(count_failure(), failure::overflow);
+  write_listing(crlf_lines(
+      {line_with_field("1", "X DB 1"), line_with_field("1E9", "Y DB 1"), summary_with_warnings}));
+  EXPECT_EQ(failure_raised_by(count_labels), failure::overflow);
 }
 
 TEST_F(CountingTest, MissingListingIsNotFound) {
-  EXPECT_EQ(count_failure(), failure::file_not_found);
+  EXPECT_EQ(failure_raised_by(count_labels), failure::file_not_found);
 }
 
 } // namespace

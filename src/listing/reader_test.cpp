@@ -1,55 +1,34 @@
 #include "listing/reader.h"
 
+#include "support/e2e.h"
+#include "support/failures.h"
+#include "support/listing_lines.h"
 #include "text/failure.h"
 #include "text/line_files.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace morvane {
 namespace {
 
-// Characters 1 to 18 as the assembler fills them: address and code bytes, never read.
-constexpr std::string_view code_columns = "0012 8B C3        ";
-static_assert(code_columns.size() == 18);
-
-// A listing line with `field` right-aligned in characters 19 to 22 and `source` from 24.
-std::string listing_line(std::string_view field, std::string_view source) {
-  std::string line(code_columns);
-  line.append(4 - field.size(), ' ');
-  line.append(field);
-  line.push_back(' ');
-  line.append(source);
-  return line;
-}
+using testing::code_columns;
+using testing::crlf_lines;
+using testing::failure_raised_by;
+using testing::line_with_field;
 
 // Writes the lines to a listing in a fresh directory and opens it as file 1.
 class ReaderTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/morvane-reader-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    scanner = ScannerValues{};
-  }
+  void SetUp() override { scanner = ScannerValues{}; }
 
-  void TearDown() override {
-    close_all_quietly();
-    std::filesystem::remove_all(directory_);
-  }
+  void TearDown() override { close_all_quietly(); }
 
   void open_listing(const std::vector<std::string> &lines) {
-    const std::string path = directory_ + "/PROG.LST";
-    std::ofstream out(path, std::ios::binary);
-    for (const std::string &line : lines) {
-      out << line << "\r\n";
-    }
-    out.close();
+    const std::string path = directory_ / "PROG.LST";
+    testing::write_file(path, crlf_lines(lines));
     open_input(path, listing_file);
   }
 
@@ -59,7 +38,7 @@ protected:
     }
   }
 
-  std::string directory_;
+  testing::TempDir directory_;
 };
 
 TEST(NumberFieldTest, IsCharacters19To22) {
@@ -110,7 +89,7 @@ TEST_F(ReaderTest, SplitsTheSourceAtItsFirstBlank) {
   for (const SplitCase &c : cases) {
     SCOPED_TRACE(c.name);
     scanner = ScannerValues{};
-    open_listing({listing_line("7", c.source)});
+    open_listing({line_with_field("7", c.source)});
     read_listing_line();
     close_all();
     EXPECT_EQ(scanner.first_word, c.first_word);
@@ -134,19 +113,19 @@ struct FieldCase {
 TEST_F(ReaderTest, NumberFieldDecidesWhetherTheLineIsNumbered) {
   const std::string field_only = std::string(code_columns);
   const FieldCase cases[] = {
-      {"plain", listing_line("12", "X DB 1"), true, 12},
-      {"leading_zeros", listing_line("0012", "X DB 1"), true, 12},
-      {"half_rounds_to_even", listing_line("2.5", "X DB 1"), true, 2},
-      {"one_and_a_half", listing_line("1.5", "X DB 1"), true, 2},
-      {"prefixed_hex", listing_line("&H10", "X DB 1"), true, 16},
-      {"point_four_gives_zero", listing_line("0.4", "X DB 1"), true, 0},
+      {"plain", line_with_field("12", "X DB 1"), true, 12},
+      {"leading_zeros", line_with_field("0012", "X DB 1"), true, 12},
+      {"half_rounds_to_even", line_with_field("2.5", "X DB 1"), true, 2},
+      {"one_and_a_half", line_with_field("1.5", "X DB 1"), true, 2},
+      {"prefixed_hex", line_with_field("&H10", "X DB 1"), true, 16},
+      {"point_four_gives_zero", line_with_field("0.4", "X DB 1"), true, 0},
       {"field_of_19_characters", field_only + "3", true, 3},
       {"field_of_20_characters", field_only + "34", true, 34},
-      {"zero", listing_line("0", "X DB 1"), false, 0},
-      {"negative", listing_line("-3", "X DB 1"), false, 0},
-      {"negative_zero", listing_line("-0", "X DB 1"), false, 0},
-      {"no_digits", listing_line("", "X DB 1"), false, 0},
-      {"sign_then_blank", listing_line("-  1", "X DB 1"), false, 0},
+      {"zero", line_with_field("0", "X DB 1"), false, 0},
+      {"negative", line_with_field("-3", "X DB 1"), false, 0},
+      {"negative_zero", line_with_field("-0", "X DB 1"), false, 0},
+      {"no_digits", line_with_field("", "X DB 1"), false, 0},
+      {"sign_then_blank", line_with_field("-  1", "X DB 1"), false, 0},
       {"percent_form", field_only + "%100 X DB 1", false, 0},
       {"eighteen_characters", "123456789012345678", false, 0},
       {"empty_line", "", false, 0},
@@ -184,7 +163,7 @@ TEST_F(ReaderTest, NumberFieldDecidesWhetherTheLineIsNumbered) {
 }
 
 TEST_F(ReaderTest, UnnumberedLineClearsIsLabel) {
-  open_listing({listing_line("1", "START: MOV AX,BX"), "; a page heading"});
+  open_listing({line_with_field("1", "START: MOV AX,BX"), "; a page heading"});
   read_listing_line();
   EXPECT_TRUE(scanner.is_label);
   read_listing_line();
@@ -204,36 +183,41 @@ struct OrderCase {
 TEST_F(ReaderTest, CountsNumbersThatDoNotRise) {
   const OrderCase cases[] = {
       {"strictly_rising",
-       {listing_line("1", "A DB 1"), listing_line("2", "MOV AX,BX"), "", listing_line("5", "B:")},
+       {line_with_field("1", "A DB 1"), line_with_field("2", "MOV AX,BX"), "",
+        line_with_field("5", "B:")},
        5,
        0,
        2},
-      {"duplicate_number", {listing_line("3", "A DB 1"), listing_line("3", "MOV AX,BX")}, 3, 1, 1},
+      {"duplicate_number",
+       {line_with_field("3", "A DB 1"), line_with_field("3", "MOV AX,BX")},
+       3,
+       1,
+       1},
       {"restart_after_include",
-       {listing_line("1", "A DB 1"), listing_line("2", "INCLUDE X.ASM"), listing_line("1", ";"),
-        listing_line("2", "B DB 2"), listing_line("3", "NOP")},
+       {line_with_field("1", "A DB 1"), line_with_field("2", "INCLUDE X.ASM"),
+        line_with_field("1", ";"), line_with_field("2", "B DB 2"), line_with_field("3", "NOP")},
        3,
        2,
        2},
       {"comment_line_takes_part",
-       {listing_line("4", "; comment"), listing_line("4", "A DB 1")},
+       {line_with_field("4", "; comment"), line_with_field("4", "A DB 1")},
        4,
        1,
        1},
       {"short_line_takes_part",
-       {std::string(code_columns) + "   6", listing_line("6", "A DB 1")},
+       {std::string(code_columns) + "   6", line_with_field("6", "A DB 1")},
        6,
        1,
        1},
-      {"point_four_is_out_of_order_at_start", {listing_line("0.4", "A DB 1")}, 0, 1, 1},
+      {"point_four_is_out_of_order_at_start", {line_with_field("0.4", "A DB 1")}, 0, 1, 1},
       {"unnumbered_lines_take_no_part",
-       {listing_line("8", "A DB 1"), listing_line("0", "B DB 1"), listing_line("-9", "C DB 1"),
-        listing_line("9", "D DB 1")},
+       {line_with_field("8", "A DB 1"), line_with_field("0", "B DB 1"),
+        line_with_field("-9", "C DB 1"), line_with_field("9", "D DB 1")},
        9,
        0,
        2},
       {"label_on_two_lines_counts_twice",
-       {listing_line("1", "A DB 1"), listing_line("2", "A DB 2")},
+       {line_with_field("1", "A DB 1"), line_with_field("2", "A DB 2")},
        2,
        0,
        2},
@@ -251,7 +235,7 @@ TEST_F(ReaderTest, CountsNumbersThatDoNotRise) {
 }
 
 TEST_F(ReaderTest, SetsSummaryPositionOnEveryLine) {
-  open_listing({"0 Error(s) detected", listing_line("3", "Error(s) detected"), "plain"});
+  open_listing({"0 Error(s) detected", line_with_field("3", "Error(s) detected"), "plain"});
   read_listing_line();
   EXPECT_EQ(scanner.summary_position, 3);
   read_listing_line();
@@ -269,8 +253,8 @@ TEST_F(ReaderTest, CountOverflowIsFailureSix) {
     Integer ScannerValues::*counter;
   };
   const Case cases[] = {
-      {"label_count", listing_line("1", "A DB 1"), &ScannerValues::label_count},
-      {"out_of_order_count", listing_line("1", "MOV AX,BX"), &ScannerValues::out_of_order_count},
+      {"label_count", line_with_field("1", "A DB 1"), &ScannerValues::label_count},
+      {"out_of_order_count", line_with_field("1", "MOV AX,BX"), &ScannerValues::out_of_order_count},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -278,24 +262,14 @@ TEST_F(ReaderTest, CountOverflowIsFailureSix) {
     scanner.highest_line_number = 1;
     scanner.*c.counter = 32767;
     open_listing({c.line});
-    try {
-      read_listing_line();
-      ADD_FAILURE() << "no failure";
-    } catch (const RunTimeFailure &failure) {
-      EXPECT_EQ(failure.failure_number, 6);
-    }
+    EXPECT_EQ(failure_raised_by(read_listing_line), 6);
     close_all_quietly();
   }
 }
 
 TEST_F(ReaderTest, NumberTooLargeForAnIntegerIsFailureSix) {
-  open_listing({listing_line("1E9", "A DB 1")});
-  try {
-    read_listing_line();
-    ADD_FAILURE() << "no failure";
-  } catch (const RunTimeFailure &failure) {
-    EXPECT_EQ(failure.failure_number, 6);
-  }
+  open_listing({line_with_field("1E9", "A DB 1")});
+  EXPECT_EQ(failure_raised_by(read_listing_line), 6);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "crossref/label_table.h"
 #include "listing/reader.h"
 #include "support/e2e.h"
+#include "support/label_tables.h"
 #include "text/line_files.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,8 @@
 namespace morvane {
 namespace {
 
-struct Label {
-  Text name;
-  std::string_view kind;
-  Integer definition_line;
-  std::vector<Integer> references;
-};
+using testing::create_table;
+using testing::Label;
 
 // A label table holding `labels`, and the report written from it.
 class ReportTest : public ::testing::Test {
@@ -32,19 +29,6 @@ protected:
   }
 
   void TearDown() override { close_all_quietly(); }
-
-  void create_table(const std::vector<Label> &labels, Integer label_count = 0) {
-    scanner.label_count = label_count != 0 ? label_count : static_cast<Integer>(labels.size());
-    create_label_table();
-    for (std::size_t k = 0; k < labels.size(); ++k) {
-      label_table.label_name[k] = labels[k].name;
-      label_table.label_kind[k] = labels[k].kind;
-      label_table.definition_line[k] = labels[k].definition_line;
-      for (std::size_t j = 0; j < labels[k].references.size(); ++j) {
-        reference_line(static_cast<int>(k) + 1, static_cast<int>(j) + 1) = labels[k].references[j];
-      }
-    }
-  }
 
   std::string report() {
     write_report();
@@ -156,44 +140,57 @@ std::vector<Label> fillers(int count) {
   return labels;
 }
 
+// What filler entry `k` writes.
+std::string filler_entry(int k) {
+  const std::string name = "F" + std::to_string(k);
+  return name + std::string(14 - name.size(), ' ') + "Code defined in line 1 \r\n\r\n";
+}
+
 std::string filler_bytes(int count) {
   std::string bytes;
   for (int k = 1; k <= count; ++k) {
-    const std::string name = "F" + std::to_string(k);
-    bytes += name + std::string(14 - name.size(), ' ') + "Code defined in line 1 \r\n\r\n";
+    bytes += filler_entry(k);
   }
   return bytes;
 }
 
+// One entry of three counted lines and 28 fillers of two: 59 counted lines.
+std::vector<Label> labels_of_59_lines() {
+  std::vector<Label> labels = {{"FIRST", code_kind, 1, {1}}};
+  const std::vector<Label> more = fillers(28);
+  labels.insert(labels.end(), more.begin(), more.end());
+  return labels;
+}
+
+std::string bytes_of_59_lines() {
+  return "FIRST         Code defined in line 1 \r\n    1\r\n\r\n" + filler_bytes(28);
+}
+
+const Label start_label = {"START", code_kind, 12, {3, 15, 27}};
 constexpr std::string_view start_header = "START         Code defined in line 12 \r\n";
 constexpr std::string_view start_row = "    3   15   27";
 constexpr std::string_view form_feed_line = "\f\r\n";
 
 TEST_F(ReportTest, ARowDueAsLine61CarriesTheFormFeed) {
-  // One entry of three lines and 28 of two: 59 counted lines before START.
-  std::vector<Label> labels = {{"FIRST", code_kind, 1, {1}}};
-  const std::vector<Label> more = fillers(28);
-  labels.insert(labels.end(), more.begin(), more.end());
-  labels.push_back({"START", code_kind, 12, {3, 15, 27}});
+  // 59 counted lines before START.
+  std::vector<Label> labels = labels_of_59_lines();
+  labels.push_back(start_label);
   labels.push_back({"NEXT", code_kind, 13, {}});
   create_table(labels);
 
-  const std::string expected = "FIRST         Code defined in line 1 \r\n    1\r\n\r\n" +
-                               filler_bytes(28) + std::string(start_header) +
+  const std::string expected = bytes_of_59_lines() + std::string(start_header) +
                                std::string(start_row) + "\f\r\n\r\n" + "\r\n" +
                                "NEXT          Code defined in line 13 \r\n\r\n";
   EXPECT_EQ(report(), expected);
 }
 
 TEST_F(ReportTest, AFullRowDueAsLine61CarriesTheFormFeed) {
-  std::vector<Label> labels = {{"FIRST", code_kind, 1, {1}}};
-  const std::vector<Label> more = fillers(28);
-  labels.insert(labels.end(), more.begin(), more.end());
+  std::vector<Label> labels = labels_of_59_lines();
   labels.push_back({"X", code_kind, 12, numbers_from(1, 16)});
   create_table(labels);
 
   const std::string expected =
-      "FIRST         Code defined in line 1 \r\n    1\r\n\r\n" + filler_bytes(28) +
+      bytes_of_59_lines() +
       "X             Code defined in line 12 \r\n"
       "    1    2    3    4    5    6    7    8    9   10   11   12   13   14   15   16"
       "\f\r\n\r\n\r\n";
@@ -203,7 +200,7 @@ TEST_F(ReportTest, AFullRowDueAsLine61CarriesTheFormFeed) {
 TEST_F(ReportTest, ABlankLineDueAsLine61FollowsAFormFeedLine) {
   // 29 entries of two lines: 58 counted lines before START.
   std::vector<Label> labels = fillers(29);
-  labels.push_back({"START", code_kind, 12, {3, 15, 27}});
+  labels.push_back(start_label);
   create_table(labels);
 
   const std::string expected = filler_bytes(29) + std::string(start_header) +
@@ -214,7 +211,7 @@ TEST_F(ReportTest, ABlankLineDueAsLine61FollowsAFormFeedLine) {
 
 TEST_F(ReportTest, AHeaderDueAsLine61FollowsAFormFeedLine) {
   std::vector<Label> labels = fillers(30);
-  labels.push_back({"START", code_kind, 12, {3, 15, 27}});
+  labels.push_back(start_label);
   create_table(labels);
 
   const std::string expected = filler_bytes(30) + std::string(form_feed_line) +
@@ -233,8 +230,7 @@ TEST_F(ReportTest, NoPositionsGiveHeadersAndBlankLinesInPagesOf30Entries) {
     if (k > 1 && k % 30 == 1) {
       expected += form_feed_line;
     }
-    const std::string name = "F" + std::to_string(k);
-    expected += name + std::string(14 - name.size(), ' ') + "Code defined in line 1 \r\n\r\n";
+    expected += filler_entry(k);
   }
   EXPECT_EQ(written, expected);
 }

@@ -1,19 +1,17 @@
 #include "text/line_files.h"
 
+#include "support/e2e.h"
+#include "support/failures.h"
+#include "support/file_size_limit.h"
+#include "support/work_dir.h"
 #include "text/failure.h"
-#include "text/paths.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace morvane {
@@ -21,45 +19,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The failure number an action raises, 0 when it raises none.
-template <typename Action> int failure_of(Action action) {
-  try {
-    action();
-  } catch (const RunTimeFailure &failure) {
-    return failure.failure_number;
-  }
-  return 0;
-}
+using testing::failure_raised_by;
 
 // Every test works in a fresh directory, which is the working directory of its paths.
 class LineFilesTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char name[] = "/tmp/morvane-line-files-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    directory = name;
-    directory_fd = open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(directory_fd, 0);
-    set_working_directory(directory_fd);
-  }
-
-  void TearDown() override {
-    close_all_quietly();
-    set_working_directory(AT_FDCWD);
-    close(directory_fd);
-    fs::remove_all(directory);
-  }
+  void TearDown() override { close_all_quietly(); }
 
   fs::path at(const std::string &name) const { return directory / name; }
 
   void put(const std::string &name, const std::string &bytes) const {
-    std::ofstream(at(name), std::ios::binary) << bytes;
+    testing::write_file(at(name), bytes);
   }
 
-  std::string contents(const std::string &name) const {
-    std::ifstream in(at(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string contents(const std::string &name) const { return testing::read_file(at(name)); }
 
   // The lines of `bytes` read until the end, which must then fail with 62.
   std::vector<std::string> lines_of(const std::string &bytes) {
@@ -68,7 +41,7 @@ protected:
     std::vector<std::string> lines;
     while (!at_end(1))
       lines.push_back(read_line(1));
-    EXPECT_EQ(failure_of([] { read_line(1); }), failure::read_past_end);
+    EXPECT_EQ(failure_raised_by([] { read_line(1); }), failure::read_past_end);
     close_all();
     return lines;
   }
@@ -81,8 +54,8 @@ protected:
     return contents("out.txt");
   }
 
-  fs::path directory;
-  int directory_fd = -1;
+  testing::WorkDir work_dir;
+  const fs::path directory{work_dir.path()};
 };
 
 // ---- Reading lines
@@ -137,7 +110,7 @@ TEST_F(LineFilesTest, LineOverLongestTextFails15) {
   for (const std::string &bytes : {too_long + "\r\n", too_long + "\n", too_long}) {
     put("in.lst", bytes);
     open_input("in.lst", 1);
-    EXPECT_EQ(failure_of([] { read_line(1); }), failure::text_too_long);
+    EXPECT_EQ(failure_raised_by([] { read_line(1); }), failure::text_too_long);
     close_all();
   }
 }
@@ -197,7 +170,7 @@ TEST_F(LineFilesTest, CrBeyondFirstBlockKeepsCrRule) {
   put("in.lst", bytes);
   open_input("in.lst", 1);
   // By the CR rule the first line runs to the CR: 80003 bytes, too long for a text.
-  EXPECT_EQ(failure_of([] { read_line(1); }), failure::text_too_long);
+  EXPECT_EQ(failure_raised_by([] { read_line(1); }), failure::text_too_long);
 }
 
 TEST_F(LineFilesTest, CrBehindMarkerBeyondFirstBlockDoesNotCount) {
@@ -312,7 +285,7 @@ TEST_F(LineFilesTest, OpenOutputEmptiesAnExistingFile) {
   EXPECT_EQ(fs::status(at("old.txt")).permissions(), fs::perms(0640));
   open_input("old.txt", 1);
   EXPECT_TRUE(at_end(1));
-  EXPECT_EQ(failure_of([] { read_line(1); }), failure::read_past_end);
+  EXPECT_EQ(failure_raised_by([] { read_line(1); }), failure::read_past_end);
 }
 
 // ---- Names and failures of opens
@@ -359,7 +332,7 @@ TEST_F(LineFilesTest, FailedOpensRaiseTheirNumbers) {
       {"name_too_long", std::string(300, 'n'), false, failure::bad_path},
   };
   for (const auto &c : cases) {
-    const int number = failure_of([&] {
+    const int number = failure_raised_by([&] {
       if (c.for_output)
         open_output(c.path, 1);
       else
@@ -376,29 +349,29 @@ TEST_F(LineFilesTest, FailedOpensRaiseTheirNumbers) {
 
 TEST_F(LineFilesTest, FileNumbersAreCheckedBeforeUse) {
   put("in.lst", "A\r\n");
-  const std::vector<std::pair<const char *, int (*)()>> cases = {
-      {"read_closed", [] { return failure_of([] { read_line(1); }); }},
-      {"at_end_closed", [] { return failure_of([] { at_end(2); }); }},
-      {"write_closed", [] { return failure_of([] { write_item(2, "x"); }); }},
-      {"zone_closed", [] { return failure_of([] { next_zone(2); }); }},
-      {"number_closed", [] { return failure_of([] { write_number(2, 1); }); }},
-      {"using_closed", [] { return failure_of([] { write_using(2, "#", 1); }); }},
-      {"end_line_closed", [] { return failure_of([] { end_line(2); }); }},
-      {"number_zero", [] { return failure_of([] { read_line(0); }); }},
-      {"number_three", [] { return failure_of([] { open_input("in.lst", 3); }); }},
+  const std::vector<std::pair<const char *, void (*)()>> cases = {
+      {"read_closed", [] { read_line(1); }},
+      {"at_end_closed", [] { at_end(2); }},
+      {"write_closed", [] { write_item(2, "x"); }},
+      {"zone_closed", [] { next_zone(2); }},
+      {"number_closed", [] { write_number(2, 1); }},
+      {"using_closed", [] { write_using(2, "#", 1); }},
+      {"end_line_closed", [] { end_line(2); }},
+      {"number_zero", [] { read_line(0); }},
+      {"number_three", [] { open_input("in.lst", 3); }},
   };
   for (const auto &[name, action] : cases)
-    EXPECT_EQ(action(), failure::file_not_open) << name;
+    EXPECT_EQ(failure_raised_by(action), failure::file_not_open) << name;
 
   open_input("in.lst", 1);
   open_output("out.txt", 2);
-  EXPECT_EQ(failure_of([] { read_line(2); }), failure::wrong_direction);
-  EXPECT_EQ(failure_of([] { at_end(2); }), failure::wrong_direction);
-  EXPECT_EQ(failure_of([] { write_item(1, "x"); }), failure::wrong_direction);
-  EXPECT_EQ(failure_of([] { end_line(1); }), failure::wrong_direction);
-  EXPECT_EQ(failure_of([] { open_input("in.lst", 1); }), failure::file_already_open);
-  EXPECT_EQ(failure_of([] { open_output("other.txt", 2); }), failure::file_already_open);
-  EXPECT_EQ(failure_of([] { open_new_output("other.txt", 1); }), failure::file_already_open);
+  EXPECT_EQ(failure_raised_by([] { read_line(2); }), failure::wrong_direction);
+  EXPECT_EQ(failure_raised_by([] { at_end(2); }), failure::wrong_direction);
+  EXPECT_EQ(failure_raised_by([] { write_item(1, "x"); }), failure::wrong_direction);
+  EXPECT_EQ(failure_raised_by([] { end_line(1); }), failure::wrong_direction);
+  EXPECT_EQ(failure_raised_by([] { open_input("in.lst", 1); }), failure::file_already_open);
+  EXPECT_EQ(failure_raised_by([] { open_output("other.txt", 2); }), failure::file_already_open);
+  EXPECT_EQ(failure_raised_by([] { open_new_output("other.txt", 1); }), failure::file_already_open);
   EXPECT_FALSE(fs::exists(at("other.txt")));
   close_all();
   open_input("in.lst", 2);
@@ -416,7 +389,8 @@ TEST_F(LineFilesTest, OpenNewOutputNeverTakesAnExistingName) {
   EXPECT_EQ(contents("variant.txt"), "keep");
   EXPECT_FALSE(fs::exists(at("never-made.txt")));
   EXPECT_FALSE(fs::exists(at("VARIANT.TXT")));
-  EXPECT_EQ(failure_of([] { open_new_output("nodir/NEW.TXT", 2); }), failure::path_not_found);
+  EXPECT_EQ(failure_raised_by([] { open_new_output("nodir/NEW.TXT", 2); }),
+            failure::path_not_found);
 
   ASSERT_TRUE(open_new_output("NEW.TXT", 2));
   write_item(2, "new");
@@ -433,11 +407,11 @@ TEST_F(LineFilesTest, DeleteFile) {
   fs::create_directory(at("sub"));
   delete_file("GONE.TXT");
   EXPECT_FALSE(fs::exists(at("gone.txt")));
-  EXPECT_EQ(failure_of([] { delete_file(""); }), failure::illegal_argument);
-  EXPECT_EQ(failure_of([] { delete_file("gone.txt"); }), failure::file_not_found);
-  EXPECT_EQ(failure_of([] { delete_file("nodir/x.txt"); }), failure::file_not_found);
-  EXPECT_EQ(failure_of([] { delete_file("sub"); }), failure::file_not_found);
-  EXPECT_EQ(failure_of([] { delete_file("read-only.txt"); }), failure::access_denied);
+  EXPECT_EQ(failure_raised_by([] { delete_file(""); }), failure::illegal_argument);
+  EXPECT_EQ(failure_raised_by([] { delete_file("gone.txt"); }), failure::file_not_found);
+  EXPECT_EQ(failure_raised_by([] { delete_file("nodir/x.txt"); }), failure::file_not_found);
+  EXPECT_EQ(failure_raised_by([] { delete_file("sub"); }), failure::file_not_found);
+  EXPECT_EQ(failure_raised_by([] { delete_file("read-only.txt"); }), failure::access_denied);
   EXPECT_EQ(contents("read-only.txt"), "keep");
   EXPECT_TRUE(fs::is_directory(at("sub")));
 }
@@ -455,8 +429,8 @@ TEST_F(LineFilesTest, RenameFile) {
 TEST_F(LineFilesTest, RenameOntoAnExistingFileTouchesNothing) {
   put("old.txt", "old");
   put("new.txt", "new");
-  EXPECT_EQ(failure_of([] { rename_file("old.txt", "new.txt"); }), failure::file_exists);
-  EXPECT_EQ(failure_of([] { rename_file("old.txt", "NEW.TXT"); }), failure::file_exists);
+  EXPECT_EQ(failure_raised_by([] { rename_file("old.txt", "new.txt"); }), failure::file_exists);
+  EXPECT_EQ(failure_raised_by([] { rename_file("old.txt", "NEW.TXT"); }), failure::file_exists);
   EXPECT_EQ(contents("old.txt"), "old");
   EXPECT_EQ(contents("new.txt"), "new");
   EXPECT_FALSE(fs::exists(at("NEW.TXT")));
@@ -480,7 +454,8 @@ TEST_F(LineFilesTest, RenameFailuresRaiseTheirNumbers) {
       {"new_wildcard", "old.txt", "x?.txt", failure::bad_path},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(failure_of([&] { rename_file(c.old_path, c.new_path); }), c.failure_number) << c.name;
+    EXPECT_EQ(failure_raised_by([&] { rename_file(c.old_path, c.new_path); }), c.failure_number)
+        << c.name;
   EXPECT_EQ(contents("old.txt"), "old");
   // 127 characters are allowed.
   rename_file("old.txt", longest_path);
@@ -488,31 +463,15 @@ TEST_F(LineFilesTest, RenameFailuresRaiseTheirNumbers) {
 }
 
 TEST_F(LineFilesTest, RenameToAnotherFileSystemFails74) {
-  char other[] = "/dev/shm/morvane-line-files-XXXXXX";
-  ASSERT_NE(mkdtemp(other), nullptr);
+  const testing::TempDir other("/dev/shm");
   put("old.txt", "old");
-  EXPECT_EQ(failure_of([&] { rename_file("old.txt", std::string(other) + "/new.txt"); }),
+  EXPECT_EQ(failure_raised_by([&] { rename_file("old.txt", other / "new.txt"); }),
             failure::other_drive);
   EXPECT_EQ(contents("old.txt"), "old");
-  EXPECT_FALSE(fs::exists(fs::path(other) / "new.txt"));
-  fs::remove_all(other);
+  EXPECT_FALSE(fs::exists(other / "new.txt"));
 }
 
 // ---- A full file: the size limit of a child process makes the disk full at a known byte
-
-// Runs `write` in a child whose files may not grow past `limit` bytes; its exit status.
-template <typename Write> int run_with_file_size_limit(rlim_t limit, Write write) {
-  const pid_t child = fork();
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit file_size{limit, limit};
-    setrlimit(RLIMIT_FSIZE, &file_size);
-    _exit(write());
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
 
 // The lines that the children write: lines of 200 bytes with their line ends.
 std::string test_line(int i) {
@@ -538,9 +497,9 @@ int write_test_lines(int count) {
   } catch (const RunTimeFailure &failure) {
     if (failure.failure_number != failure::disk_full)
       return 2;
-    return failure_of(close_all) == 0 ? 0 : 2;
+    return failure_raised_by(close_all) == 0 ? 0 : 2;
   }
-  const int at_close = failure_of(close_all);
+  const int at_close = failure_raised_by(close_all);
   if (at_close == 0)
     return 1;
   return at_close == failure::disk_full ? 3 : 2;
@@ -560,8 +519,9 @@ TEST_F(LineFilesTest, FullFileFails61LeavingWhatAnUnbufferedWriterLeaves) {
   for (const auto &c : cases) {
     fs::remove(at("out.txt"));
     const int lines = c.lines;
-    EXPECT_EQ(run_with_file_size_limit(c.limit, [lines] { return write_test_lines(lines); }),
-              c.status)
+    EXPECT_EQ(
+        testing::run_with_file_size_limit(c.limit, [lines] { return write_test_lines(lines); }),
+        c.status)
         << c.name;
     EXPECT_EQ(contents("out.txt"), test_lines(c.lines).substr(0, c.limit)) << c.name;
   }
@@ -579,7 +539,7 @@ int write_then_end_quietly() {
 }
 
 TEST_F(LineFilesTest, QuietCloseOfAFullFileLeavesWhatFits) {
-  EXPECT_EQ(run_with_file_size_limit(30000, write_then_end_quietly), 0);
+  EXPECT_EQ(testing::run_with_file_size_limit(30000, write_then_end_quietly), 0);
   EXPECT_EQ(contents("out.txt"), test_lines(200).substr(0, 30000));
 }
 
@@ -588,7 +548,7 @@ int close_all_closes_every_file() {
   open_input("in.lst", 1);
   open_output("out.txt", 2);
   write_item(2, std::string(100, 'x'));
-  if (failure_of(close_all) != failure::disk_full)
+  if (failure_raised_by(close_all) != failure::disk_full)
     return 1;
   open_input("in.lst", 1);
   open_output("out.txt", 2);
@@ -597,7 +557,7 @@ int close_all_closes_every_file() {
 
 TEST_F(LineFilesTest, CloseAllClosesEveryFileWhenAWriteOutFails) {
   put("in.lst", "A\r\n");
-  EXPECT_EQ(run_with_file_size_limit(10, close_all_closes_every_file), 0);
+  EXPECT_EQ(testing::run_with_file_size_limit(10, close_all_closes_every_file), 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "text/numbers.h"
 
+#include "support/failures.h"
 #include "text/failure.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,8 @@
 namespace morvane {
 namespace {
 
-// The failure number `action` raises, or 0 when it raises none.
-template <typename Action> int failure_raised_by(Action action) {
-  try {
-    action();
-  } catch (const RunTimeFailure &raised) {
-    return raised.failure_number;
-  }
-  return 0;
-}
+using testing::failure_from;
+using testing::failure_raised_by;
 
 constexpr Real infinity = std::numeric_limits<Real>::infinity();
 
@@ -219,13 +213,9 @@ TEST(CountUp, AddsOneAndFailsPast32767AtTheGivenPosition) {
   EXPECT_EQ(count_up(0, 701), 1);
   EXPECT_EQ(count_up(32766, 701), 32767);
   EXPECT_EQ(count_up(-32768, 701), -32767);
-  try {
-    count_up(32767, 742);
-    FAIL() << "no failure raised";
-  } catch (const RunTimeFailure &raised) {
-    EXPECT_EQ(raised.failure_number, 6);
-    EXPECT_EQ(raised.failure_position, 742);
-  }
+  const RunTimeFailure raised = failure_from([] { count_up(32767, 742); });
+  EXPECT_EQ(raised.failure_number, 6);
+  EXPECT_EQ(raised.failure_position, 742);
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 #include "text/paths.h"
 
+#include "support/e2e.h"
+#include "support/work_dir.h"
 #include "text/failure.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 namespace morvane {
@@ -34,31 +35,21 @@ TEST(NamesMatchIgnoringCase, ComparesCapitals) {
     EXPECT_EQ(names_match_ignoring_case(c.a, c.b), c.match) << c.a << " / " << c.b;
 }
 
+// A fresh working directory with files and directories whose names differ in case.
 class ResolvePathTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char name[] = "/tmp/morvane-paths-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    directory = name;
-    directory_fd = open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(directory_fd, 0);
-    set_working_directory(directory_fd);
     for (const char *sub : {"src", "src/deep", "twins"})
       fs::create_directory(directory / sub);
     for (const char *file : {"src/foo.lst", "src/deep/bar.lst", "twins/fOO.lst", "twins/Foo.lst",
                              "exact.lst", "EXACT.LST", "\x84rger.lst"})
-      std::ofstream(directory / file) << "x";
+      testing::write_file(directory / file, "x");
     fs::create_symlink("never-made", directory / "dangling");
   }
 
-  void TearDown() override {
-    set_working_directory(AT_FDCWD);
-    close(directory_fd);
-    fs::remove_all(directory);
-  }
-
-  fs::path directory;
-  int directory_fd = -1;
+  testing::WorkDir work_dir;
+  const fs::path directory{work_dir.path()};
+  const int directory_fd = work_dir.fd;
 };
 
 TEST_F(ResolvePathTest, FindsEachComponentIgnoringCase) {

@@ -1,5 +1,6 @@
 #include "text/text_ops.h"
 
+#include "support/failures.h"
 #include "text/failure.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +12,7 @@
 namespace morvane {
 namespace {
 
-// The failure number `action` raises, or 0 when it raises none.
-template <typename Action> int failure_raised_by(Action action) {
-  try {
-    action();
-  } catch (const RunTimeFailure &raised) {
-    return raised.failure_number;
-  }
-  return 0;
-}
+using testing::failure_raised_by;
 
 struct FindCase {
   const char *name;
