@@ -30,28 +30,9 @@ constexpr int input_file = 1;
 constexpr std::size_t read_block = 64 * 1024;
 const std::string file_name = "LINES.TXT";
 
-struct Scratch {
-  std::string path;
-  int fd = -1;
-};
-
-Scratch &scratch() {
-  static Scratch directory = [] {
-    Scratch made{make_scratch_directory(), -1};
-    made.fd = open(made.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    check(made.fd >= 0, "cannot open the scratch directory");
-    return made;
-  }();
-  return directory;
-}
-
-void remove_scratch() {
-  remove_directory(scratch().path);
-}
-
 // Reads the file back through the line files and compares it with the model.
 void check_reading(std::string_view bytes) {
-  write_whole_file(scratch().fd, file_name, bytes);
+  write_whole_file(process_scratch().fd, file_name, bytes);
   const std::vector<std::string> expected = split_lines(bytes);
   open_input(file_name, input_file);
   std::size_t index = 0;
@@ -105,8 +86,7 @@ std::string block_padding(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   using namespace morvane::fuzz;
-  morvane::set_working_directory(scratch().fd);
-  std::atexit(remove_scratch);
+  morvane::set_working_directory(process_scratch().fd);
   return 0;
 }
 

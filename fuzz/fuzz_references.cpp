@@ -37,25 +37,6 @@ constexpr std::string_view separators = "  ,+[];\t";
 constexpr std::string_view number_fields[] = {" 0.4", "-0.3", "  -3", "    ", " 1E9", "&H10",
                                               "12AB", "32E3", "   0", "  .6", "1E-1", "-1E9"};
 
-struct Scratch {
-  std::string path;
-  int fd = -1;
-};
-
-Scratch &scratch() {
-  static Scratch directory = [] {
-    Scratch made{make_scratch_directory(), -1};
-    made.fd = open(made.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    check(made.fd >= 0, "cannot open the scratch directory");
-    return made;
-  }();
-  return directory;
-}
-
-void remove_scratch() {
-  remove_directory(scratch().path);
-}
-
 std::string make_name(FuzzedDataProvider &input) {
   std::string name;
   const int length = input.ConsumeIntegralInRange(0, 5);
@@ -175,8 +156,7 @@ template <void (*pass)()> int failure_of() {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   using namespace morvane::fuzz;
-  morvane::set_working_directory(scratch().fd);
-  std::atexit(remove_scratch);
+  morvane::set_working_directory(process_scratch().fd);
   return 0;
 }
 
@@ -184,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   using namespace morvane::fuzz;
   FuzzedDataProvider input(data, size);
   const Listing listing = make_listing(input);
-  write_whole_file(scratch().fd, listing_path, listing.text);
+  write_whole_file(process_scratch().fd, listing_path, listing.text);
 
   set_up_table(listing);
   const int fast_failure = failure_of<morvane::collect_references>();

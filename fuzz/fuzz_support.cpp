@@ -58,6 +58,20 @@ void remove_directory(const std::string &path) {
   std::filesystem::remove_all(path, ignored);
 }
 
+const ProcessScratch &process_scratch() {
+  static const ProcessScratch scratch = [] {
+    ProcessScratch made{make_scratch_directory(), -1};
+    made.fd = open(made.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    check(made.fd >= 0, "cannot open the scratch directory");
+    return made;
+  }();
+  // Registered once `scratch` is made, so it runs before `scratch` is destroyed.
+  static const bool removed_at_exit =
+      std::atexit([] { remove_directory(process_scratch().path); }) == 0;
+  check(removed_at_exit, "cannot register the scratch directory's removal");
+  return scratch;
+}
+
 void write_whole_file(int directory_fd, const std::string &name, std::string_view bytes) {
   const int fd = openat(directory_fd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   check(fd >= 0, "cannot create the input file");

@@ -22,6 +22,14 @@ bool nearest_integer(long double value, int &result);
 // A fresh, empty directory in /dev/shm, or in /tmp where there is none.
 std::string make_scratch_directory();
 
+// A scratch directory for the whole fuzzing process, made and opened at the first call and
+// removed with everything in it when the process exits.
+struct ProcessScratch {
+  std::string path;
+  int fd = -1;
+};
+const ProcessScratch &process_scratch();
+
 // Removes `path` with everything in it.
 void remove_directory(const std::string &path);
 
