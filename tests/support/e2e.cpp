@@ -104,6 +104,9 @@ RunResult run_tool(const std::string &directory, const std::vector<std::string> 
     for (std::string &argument : copies)
       argv.push_back(argument.data());
     argv.push_back(nullptr);
+    // A run that hangs ends with SIGALRM instead of holding up the whole suite.
+    constexpr unsigned longest_run_seconds = 120;
+    alarm(longest_run_seconds);
     execv(program.c_str(), argv.data());
     _exit(127);
   }
