@@ -87,23 +87,36 @@ std::string console_for(int labels) {
          " labels found\nReading label definitions\nReading label references\n";
 }
 
-TEST(Report, ReferenceRowDueAsLine61CarriesTheFormFeed) {
-  const PagedListing paged = paged_listing(28, true); // 59 lines before START's header
+struct PagingCase {
+  const char *what;
+  int filler;
+  bool with_referenced_label;
+  std::string start_entry; // START's entry, from its header on
+};
+
+class Paging : public ::testing::TestWithParam<PagingCase> {};
+
+TEST_P(Paging, StartsTheSecondPageWhereTheRulesSay) {
+  const PagedListing paged = paged_listing(GetParam().filler, GetParam().with_referenced_label);
   const std::string report = run_report(paged.listing, console_for(30));
-  EXPECT_EQ(report, paged.first_page + "START         Code defined in line 31 \r\n"
-                                       "   32   33   34\x0c\r\n"
-                                       "\r\n"
-                                       "\r\n");
+  EXPECT_EQ(report, paged.first_page + GetParam().start_entry);
 }
 
-TEST(Report, BlankLineDueAsLine61FollowsAFormFeedLine) {
-  const PagedListing paged = paged_listing(29, false); // 58 lines before START's header
-  const std::string report = run_report(paged.listing, console_for(30));
-  EXPECT_EQ(report, paged.first_page + "START         Code defined in line 30 \r\n"
-                                       "   31   32   33\r\n"
-                                       "\x0c\r\n"
-                                       "\r\n");
-}
+INSTANTIATE_TEST_SUITE_P(Report, Paging,
+                         ::testing::Values(
+                             // 59 lines before START's header: its reference row is due as line 61.
+                             PagingCase{"ReferenceRowDueAsLine61CarriesTheFormFeed", 28, true,
+                                        "START         Code defined in line 31 \r\n"
+                                        "   32   33   34\x0c\r\n"
+                                        "\r\n"
+                                        "\r\n"},
+                             // 58 lines before START's header: its blank line is due as line 61.
+                             PagingCase{"BlankLineDueAsLine61FollowsAFormFeedLine", 29, false,
+                                        "START         Code defined in line 30 \r\n"
+                                        "   31   32   33\r\n"
+                                        "\x0c\r\n"
+                                        "\r\n"}),
+                         [](const auto &test_case) { return std::string(test_case.param.what); });
 
 TEST(Report, ShippedExampleMatchesItsGoldenReport) {
   TempDir dir;

@@ -70,17 +70,23 @@ NameGroups group_names(int label_count) {
   return groups;
 }
 
+// The first position from `from` on that holds 0 in entry `entry`'s references, or
+// refs_per_label + 1 when there is none.
+int first_free_position(int entry, int from) {
+  int j = from;
+  while (j <= label_table.refs_per_label && reference_line(entry, j) != 0) {
+    ++j;
+  }
+  return j;
+}
+
 // The positions before an entry's first free one are all in use, and the pass only ever fills
 // positions, so the search for a free one can go on from where the last one ended. Per entry
 // from 1: its first free position, refs_per_label + 1 when the list is full.
 std::vector<int> find_first_free(int label_count) {
   std::vector<int> first_free(static_cast<std::size_t>(label_count));
   for (int entry = 1; entry <= label_count; ++entry) {
-    int j = 1;
-    while (j <= label_table.refs_per_label && reference_line(entry, j) != 0) {
-      ++j;
-    }
-    first_free[static_cast<std::size_t>(entry - 1)] = j;
+    first_free[static_cast<std::size_t>(entry - 1)] = first_free_position(entry, 1);
   }
   return first_free;
 }
@@ -88,13 +94,10 @@ std::vector<int> find_first_free(int label_count) {
 // As add_reference, starting at the entry's first free position.
 void add_reference_after(std::vector<int> &first_free, int entry, Integer line_number) {
   int &j = first_free[static_cast<std::size_t>(entry - 1)];
-  while (j <= label_table.refs_per_label && reference_line(entry, j) != 0) {
-    ++j;
+  j = first_free_position(entry, j);
+  if (j <= label_table.refs_per_label) {
+    reference_line(entry, j) = line_number;
   }
-  if (j > label_table.refs_per_label) {
-    return;
-  }
-  reference_line(entry, j) = line_number;
 }
 
 // What the pass keeps from line to line: the names and their matcher, built once, and the
@@ -183,12 +186,9 @@ void collect_references() {
 }
 
 void add_reference(int entry, Integer line_number) {
-  for (int j = 1; j <= label_table.refs_per_label; ++j) {
-    Integer &position = reference_line(entry, j);
-    if (position == 0) {
-      position = line_number;
-      return;
-    }
+  const int j = first_free_position(entry, 1);
+  if (j <= label_table.refs_per_label) {
+    reference_line(entry, j) = line_number;
   }
 }
 

@@ -48,6 +48,17 @@ Text case_variant_in(const Text &directory, std::string_view name) {
   return best;
 }
 
+// True when the directory that holds `resolved_path` exists (always for a bare name).
+bool directory_of_path_exists(std::string_view resolved_path) {
+  const std::size_t slash = resolved_path.rfind('/');
+  if (slash == std::string_view::npos)
+    return true;
+  const Text directory(resolved_path.substr(0, slash + 1));
+  struct stat status {};
+  return fstatat(working_directory_fd, directory.c_str(), &status, 0) == 0 &&
+         S_ISDIR(status.st_mode);
+}
+
 } // namespace
 
 void set_working_directory(int directory_fd) {
@@ -129,16 +140,6 @@ int path_failure_number(int error_number, std::string_view resolved_path) {
   default:
     return failure::device_failure;
   }
-}
-
-bool directory_of_path_exists(std::string_view resolved_path) {
-  const std::size_t slash = resolved_path.rfind('/');
-  if (slash == std::string_view::npos)
-    return true;
-  const Text directory(resolved_path.substr(0, slash + 1));
-  struct stat status {};
-  return fstatat(working_directory_fd, directory.c_str(), &status, 0) == 0 &&
-         S_ISDIR(status.st_mode);
 }
 
 } // namespace morvane

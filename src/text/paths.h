@@ -26,7 +26,4 @@ bool names_match_ignoring_case(std::string_view a, std::string_view b);
 // `resolved_path`: a missing file is 53, a missing directory on the way to it 76.
 int path_failure_number(int error_number, std::string_view resolved_path);
 
-// True when the directory that holds `resolved_path` exists (always for a bare name).
-bool directory_of_path_exists(std::string_view resolved_path);
-
 } // namespace morvane
