@@ -10,7 +10,7 @@
 #include "listing/reader.h"
 #include "support/plain_reference_pass.h"
 #include "text/failure.h"
-#include "text/paths.h"
+#include "text/host_files.h"
 
 #include <fcntl.h>
 
@@ -56,7 +56,7 @@ bool parse_arguments(int argc, char **argv, Arguments &arguments) {
 // table sized and every definition stored. False, with the reason printed, when the listing
 // does not suit the comparison.
 bool prepare_label_table(std::string_view listing_path) {
-  morvane::set_working_directory(AT_FDCWD);
+  morvane::set_working_directory("");
   morvane::listing_name = morvane::Text(listing_path);
   morvane::load_mnemonics();
   morvane::count_labels();

@@ -10,7 +10,7 @@
 
 #include "text/failure.h"
 #include "text/line_files.h"
-#include "text/paths.h"
+#include "text/host_files.h"
 #include "text/text_ops.h"
 
 #include <cstddef>
@@ -86,7 +86,7 @@ std::string block_padding(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   using namespace morvane::fuzz;
-  morvane::set_working_directory(process_scratch().fd);
+  morvane::set_working_directory(process_scratch().path);
   return 0;
 }
 

@@ -11,8 +11,8 @@
 #include "listing/reader.h"
 #include "support/plain_reference_pass.h"
 #include "text/failure.h"
+#include "text/host_files.h"
 #include "text/line_files.h"
-#include "text/paths.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -156,7 +156,7 @@ template <void (*pass)()> int failure_of() {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   using namespace morvane::fuzz;
-  morvane::set_working_directory(process_scratch().fd);
+  morvane::set_working_directory(process_scratch().path);
   return 0;
 }
 

@@ -381,7 +381,7 @@ Outcome run_on(const std::string &input) {
   write_whole_file(directory_fd, listing_file, input);
   Outcome run;
   std::ostringstream console;
-  run.status = run_morvane("fuzz", directory_fd, console, false);
+  run.status = run_morvane("fuzz", directory, console, false);
   run.console = console.str();
   for (const std::string &name : entries_of(directory)) {
     if (name == listing_file) {

@@ -14,8 +14,8 @@
 #include "report/report.h"
 #include "text/console.h"
 #include "text/failure.h"
+#include "text/host_files.h"
 #include "text/line_files.h"
-#include "text/paths.h"
 
 #include <algorithm>
 #include <new>
@@ -24,13 +24,14 @@ namespace morvane {
 
 namespace {
 
-constexpr int memory_exhausted_position = 901;
+enum Position : int {
+  memory_exhausted = 901,
+  working_directory_refused = 902,
+};
 
 // Every program-wide value starts afresh, so two runs in one process are independent.
-void reset_run_state(int working_directory_fd, std::ostream &console_out,
-                     bool console_is_terminal) {
+void reset_run_state(std::ostream &console_out, bool console_is_terminal) {
   close_all_quietly();
-  set_working_directory(working_directory_fd);
   start_console(console_out, console_is_terminal);
   driver_values = DriverValues{};
   scanner = ScannerValues{};
@@ -112,11 +113,13 @@ int run_main_sequence() {
 
 } // namespace
 
-int run_morvane(std::string_view command_tail, int working_directory_fd, std::ostream &console_out,
-                bool console_is_terminal) {
-  reset_run_state(working_directory_fd, console_out, console_is_terminal);
+int run_morvane(std::string_view command_tail, std::string_view working_directory,
+                std::ostream &console_out, bool console_is_terminal) {
+  reset_run_state(console_out, console_is_terminal);
   driver_values.command_tail = Text(trim_leading_blanks(command_tail));
   try {
+    if (const int failure_number = set_working_directory(working_directory))
+      raise_failure(failure_number, working_directory_refused);
     const int status = run_main_sequence();
     close_all();
     return status;
@@ -126,7 +129,7 @@ int run_morvane(std::string_view command_tail, int working_directory_fd, std::os
     return failure.failure_number;
   } catch (const std::bad_alloc &) {
     close_all_quietly();
-    failure_report(RunTimeFailure{failure::out_of_memory, memory_exhausted_position});
+    failure_report(RunTimeFailure{failure::out_of_memory, memory_exhausted});
     return failure::out_of_memory;
   }
 }

@@ -1,24 +1,39 @@
 #include "text/file_replace.h"
 
 #include "text/failure.h"
+#include "text/host_files.h"
 #include "text/line_files.h"
 #include "text/paths.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace morvane {
 
 namespace {
 
+enum Position : int {
+  no_scratch_name_free = 400,
+  scratch_create_refused = 401,
+  no_second_scratch_name_free = 402,
+  second_copy_open_refused = 410,
+  second_copy_refused = 411,
+  second_flush_refused = 412,
+  second_permissions_refused = 413,
+  second_close_refused = 414,
+  second_rename_refused = 415,
+  scratch_delete_refused = 416,
+  scratch_open_refused = 420,
+  scratch_flush_refused = 421,
+  target_status_refused = 422,
+  target_read_only = 423,
+  scratch_permissions_refused = 424,
+  replace_refused = 425,
+};
+
 // TEMP9999.TXT is the last scratch name that keeps to eight characters and an extension.
 constexpr int highest_scratch_number = 9999;
 constexpr std::size_t copy_block_size = 64 * 1024;
-constexpr mode_t permission_bits = 07777;
 
 Text scratch_name(int number) {
   if (number == 0)
@@ -42,101 +57,69 @@ std::string_view directory_of(std::string_view path) {
   return path.substr(0, slash == 0 ? 1 : slash);
 }
 
-[[noreturn]] void close_and_raise(int fd, int failure_number, int failure_position) {
-  close(fd);
-  raise_failure(failure_number, failure_position);
-}
-
-// Makes the renames in `directory` durable, so that what they replaced may go. Best effort:
-// some file systems cannot sync a directory, and the rename itself has already succeeded.
-void sync_directory(std::string_view directory) {
-  const Text path(directory.empty() ? "." : directory);
-  const int fd = openat(working_directory(), path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return;
-  fsync(fd);
-  close(fd);
+[[noreturn]] void close_and_raise(HostFile &file, int failure_number, Position position) {
+  host_close(file);
+  raise_failure(failure_number, position);
 }
 
 // The first free scratch name in `directory`, created.
 NewFile create_scratch_in(std::string_view directory) {
   for (int number = 0; number <= highest_scratch_number; ++number) {
-    NewFile scratch = create_new_file(path_in(directory, scratch_name(number)), 401);
-    if (scratch.fd >= 0)
+    NewFile scratch =
+        create_new_file(path_in(directory, scratch_name(number)), scratch_create_refused);
+    if (is_open(scratch.file))
       return scratch;
   }
-  raise_failure(failure::file_exists, 402);
+  raise_failure(failure::file_exists, no_second_scratch_name_free);
 }
 
-// Writes all `size` bytes; 0 or the failure number of a write that stored fewer.
-int write_all(int fd, const char *bytes, std::size_t size, const Text &path) {
-  while (size > 0) {
-    const ssize_t count = write(fd, bytes, size);
-    if (count < 0 && errno == EINTR)
-      continue;
-    if (count < 0)
-      return path_failure_number(errno, path);
-    if (static_cast<std::size_t>(count) < size)
-      return failure::disk_full;
-    size = 0;
-  }
-  return 0;
-}
-
-// Copies the whole of `from_fd` into the open file `to`; 0 or the failure number.
-int copy_file(int from_fd, const Text &from_path, const NewFile &to) {
+// Copies the whole of `from` into the open file `to`; 0 or the failure number.
+int copy_file(HostFile from, HostFile to) {
   std::vector<char> block(copy_block_size);
-  off_t offset = 0;
+  std::int64_t offset = 0;
   for (;;) {
-    const ssize_t count = pread(from_fd, block.data(), block.size(), offset);
-    if (count < 0 && errno == EINTR)
-      continue;
-    if (count < 0)
-      return path_failure_number(errno, from_path);
+    std::size_t count = 0;
+    if (const int failure_number = host_read_at(from, offset, block.data(), block.size(), count))
+      return failure_number;
     if (count == 0)
       return 0;
-    const int failure_number =
-        write_all(to.fd, block.data(), static_cast<std::size_t>(count), to.resolved_path);
-    if (failure_number != 0)
+    if (const int failure_number = host_write(to, block.data(), count))
       return failure_number;
-    offset += count;
+    offset += static_cast<std::int64_t>(count);
   }
 }
 
 // Drops an incomplete second scratch file: the first one still holds the whole text.
-[[noreturn]] void discard_and_raise(const NewFile &second, int failure_number,
-                                    int failure_position) {
-  if (second.fd >= 0)
-    close(second.fd);
-  unlinkat(working_directory(), second.resolved_path.c_str(), 0);
-  raise_failure(failure_number, failure_position);
+[[noreturn]] void discard_and_raise(NewFile &second, int failure_number, Position position) {
+  if (is_open(second.file))
+    host_close(second.file);
+  host_delete(second.resolved_path);
+  raise_failure(failure_number, position);
 }
 
 // The replacement when scratch and target lie on different file systems: the text is copied
 // into a second scratch file beside the target, which then takes the target's place.
-void replace_across_file_systems(const Text &scratch, const Text &target, mode_t permissions) {
-  const int dir = working_directory();
+void replace_across_file_systems(const Text &scratch, const Text &target,
+                                 std::uint32_t permissions) {
   NewFile second = create_scratch_in(directory_of(target));
-  const int scratch_fd = openat(dir, scratch.c_str(), O_RDONLY | O_CLOEXEC);
-  if (scratch_fd < 0)
-    discard_and_raise(second, path_failure_number(errno, scratch), 410);
-  const int copy_failure = copy_file(scratch_fd, scratch, second);
-  close(scratch_fd);
+  HostFile scratch_file;
+  if (const int failure_number = host_open_for_reading(scratch, scratch_file))
+    discard_and_raise(second, failure_number, second_copy_open_refused);
+  const int copy_failure = copy_file(scratch_file, second.file);
+  host_close(scratch_file);
   if (copy_failure != 0)
-    discard_and_raise(second, copy_failure, 411);
-  if (fsync(second.fd) != 0)
-    discard_and_raise(second, path_failure_number(errno, second.resolved_path), 412);
-  if (fchmod(second.fd, permissions) != 0)
-    discard_and_raise(second, path_failure_number(errno, second.resolved_path), 413);
-  const int closed = close(second.fd);
-  second.fd = -1;
-  if (closed != 0)
-    discard_and_raise(second, path_failure_number(errno, second.resolved_path), 414);
-  if (renameat(dir, second.resolved_path.c_str(), dir, target.c_str()) != 0)
-    discard_and_raise(second, path_failure_number(errno, target), 415);
-  sync_directory(directory_of(target));
-  if (unlinkat(dir, scratch.c_str(), 0) != 0)
-    raise_failure(path_failure_number(errno, scratch), 416);
+    discard_and_raise(second, copy_failure, second_copy_refused);
+  if (const int failure_number = host_flush_to_disk(second.file))
+    discard_and_raise(second, failure_number, second_flush_refused);
+  if (const int failure_number = host_set_permissions(second.file, permissions))
+    discard_and_raise(second, failure_number, second_permissions_refused);
+  if (const int failure_number = host_close(second.file))
+    discard_and_raise(second, failure_number, second_close_refused);
+  if (const int failure_number = host_replace(second.resolved_path, target))
+    discard_and_raise(second, failure_number, second_rename_refused);
+  host_flush_directory(directory_of(target));
+  if (const int failure_number = host_delete(scratch))
+    raise_failure(failure_number, scratch_delete_refused);
 }
 
 } // namespace
@@ -147,36 +130,34 @@ Text open_scratch_output(std::string_view directory, int file_number) {
     if (open_new_output(path, file_number))
       return path;
   }
-  raise_failure(failure::file_exists, 400);
+  raise_failure(failure::file_exists, no_scratch_name_free);
 }
 
 void replace_file(std::string_view scratch_path, std::string_view target_path) {
-  const int dir = working_directory();
   const Text scratch = resolve_path(scratch_path);
   const Text target = resolve_path(target_path);
-  const int scratch_fd = openat(dir, scratch.c_str(), O_RDONLY | O_CLOEXEC);
-  if (scratch_fd < 0)
-    raise_failure(path_failure_number(errno, scratch), 420);
-  if (fsync(scratch_fd) != 0)
-    close_and_raise(scratch_fd, path_failure_number(errno, scratch), 421);
-  struct stat target_status {};
-  if (fstatat(dir, target.c_str(), &target_status, 0) != 0)
-    close_and_raise(scratch_fd, path_failure_number(errno, target), 422);
+  HostFile scratch_file;
+  if (const int failure_number = host_open_for_reading(scratch, scratch_file))
+    raise_failure(failure_number, scratch_open_refused);
+  if (const int failure_number = host_flush_to_disk(scratch_file))
+    close_and_raise(scratch_file, failure_number, scratch_flush_refused);
+  HostStatus target_status;
+  if (const int failure_number = host_path_status(target, Links::followed, target_status))
+    close_and_raise(scratch_file, failure_number, target_status_refused);
   // Root may replace anything; a file without its owner's write permission is read-only here.
-  if (S_ISDIR(target_status.st_mode) || (target_status.st_mode & S_IWUSR) == 0)
-    close_and_raise(scratch_fd, failure::access_denied, 423);
-  const mode_t permissions = target_status.st_mode & permission_bits;
-  if (fchmod(scratch_fd, permissions) != 0)
-    close_and_raise(scratch_fd, path_failure_number(errno, scratch), 424);
-  if (renameat(dir, scratch.c_str(), dir, target.c_str()) == 0) {
-    close(scratch_fd);
-    sync_directory(directory_of(target));
+  if (target_status.is_directory || target_status.is_read_only)
+    close_and_raise(scratch_file, failure::access_denied, target_read_only);
+  if (const int failure_number = host_set_permissions(scratch_file, target_status.permissions))
+    close_and_raise(scratch_file, failure_number, scratch_permissions_refused);
+  const int replace_failure = host_replace(scratch, target);
+  host_close(scratch_file);
+  if (replace_failure == 0) {
+    host_flush_directory(directory_of(target));
     return;
   }
-  if (errno != EXDEV)
-    close_and_raise(scratch_fd, path_failure_number(errno, target), 425);
-  close(scratch_fd);
-  replace_across_file_systems(scratch, target, permissions);
+  if (replace_failure != failure::other_drive)
+    raise_failure(replace_failure, replace_refused);
+  replace_across_file_systems(scratch, target, target_status.permissions);
 }
 
 } // namespace morvane

@@ -6,18 +6,87 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace morvane {
 
 namespace {
+
+enum Position : int {
+  open_input_bad_path = 300,
+  open_input_bad_number = 301,
+  open_input_already_open = 302,
+  open_input_refused = 303,
+  open_input_status = 304,
+  open_input_directory = 305,
+  open_output_bad_path = 310,
+  open_output_bad_number = 311,
+  open_output_already_open = 312,
+  open_output_status = 313,
+  open_output_read_only = 314,
+  open_output_truncate = 315,
+  open_output_existing_refused = 316,
+  open_output_create_refused = 317,
+  open_output_recreate_refused = 318,
+  open_new_bad_path = 320,
+  open_new_bad_number = 321,
+  open_new_already_open = 322,
+  open_new_create_refused = 323,
+  close_refused = 325,
+  read_refused = 330,
+  delete_empty_path = 335,
+  delete_status = 336,
+  delete_not_a_file = 337,
+  delete_read_only = 338,
+  delete_refused = 339,
+  rename_old_bad_path = 340,
+  rename_new_bad_path = 341,
+  rename_old_status = 342,
+  rename_refused = 344,
+  read_line_bad_number = 350,
+  read_line_not_open = 351,
+  read_line_wrong_direction = 352,
+  read_line_past_end = 353,
+  read_line_too_long = 354,
+  at_end_bad_number = 356,
+  at_end_not_open = 357,
+  at_end_wrong_direction = 358,
+  write_item_bad_number = 360,
+  write_item_not_open = 361,
+  write_item_wrong_direction = 362,
+  write_item_refused = 363,
+  next_zone_bad_number = 364,
+  next_zone_not_open = 365,
+  next_zone_wrong_direction = 366,
+  next_zone_refused = 367,
+  write_number_bad_number = 368,
+  write_number_not_open = 369,
+  write_number_wrong_direction = 370,
+  write_number_refused = 371,
+  write_using_bad_number = 372,
+  write_using_not_open = 373,
+  write_using_wrong_direction = 374,
+  write_using_refused = 375,
+  end_line_bad_number = 376,
+  end_line_not_open = 377,
+  end_line_wrong_direction = 378,
+  end_line_refused = 379,
+};
+
+// Where the checks of a file number about to be opened raise.
+struct FreeChecks {
+  Position bad_number;
+  Position already_open;
+};
+
+// Where the checks of an open file's number raise.
+struct OpenChecks {
+  Position bad_number;
+  Position not_open;
+  Position wrong_direction;
+};
 
 // Input is read, and output written, in blocks of this size.
 constexpr std::size_t block_size = 64 * 1024;
@@ -34,16 +103,15 @@ enum class Direction { closed, input, output };
 enum class LineEnd { undecided, by_carriage_return, by_line_feed };
 
 struct LineFile {
-  int fd = -1;
+  HostFile host;
   Direction direction = Direction::closed;
-  Text path; // as resolved
   // Input: the read-ahead bytes, from `held_start` to `held_end`, which stops in front of a 1Ah.
   // Output: the bytes not yet written, `held_end` of them.
   std::vector<char> buffer;
   std::size_t held_start = 0;
   std::size_t held_end = 0;
-  bool no_more_data = false; // input: the physical end or the 1Ah is in the buffer
-  off_t read_offset = 0;     // input: where the next block starts in the file
+  bool no_more_data = false;    // input: the physical end or the 1Ah is in the buffer
+  std::int64_t read_offset = 0; // input: where the next block starts in the file
   LineEnd line_end = LineEnd::undecided;
   Text line;                // input: the line last read, reused from line to line
   std::uint16_t column = 0; // output: bytes written since the last line end
@@ -51,39 +119,38 @@ struct LineFile {
 
 std::array<LineFile, highest_file_number> line_files;
 
-void check_open_path(std::string_view path, int failure_position) {
+void check_open_path(std::string_view path, Position position) {
   if (path.empty() || path.find_first_of("*?") != std::string_view::npos)
-    raise_failure(failure::bad_path, failure_position);
+    raise_failure(failure::bad_path, position);
 }
 
 bool is_valid_file_number(int file_number) {
   return file_number >= 1 && file_number <= highest_file_number;
 }
 
-LineFile &free_file(int file_number, int failure_position) {
+LineFile &free_file(int file_number, FreeChecks checks) {
   if (!is_valid_file_number(file_number))
-    raise_failure(failure::file_not_open, failure_position);
+    raise_failure(failure::file_not_open, checks.bad_number);
   LineFile &file = line_files[static_cast<std::size_t>(file_number - 1)];
   if (file.direction != Direction::closed)
-    raise_failure(failure::file_already_open, failure_position + 1);
+    raise_failure(failure::file_already_open, checks.already_open);
   return file;
 }
 
-LineFile &open_file(int file_number, Direction direction, int failure_position) {
+LineFile &open_file(int file_number, Direction direction, OpenChecks checks) {
   if (!is_valid_file_number(file_number))
-    raise_failure(failure::file_not_open, failure_position);
+    raise_failure(failure::file_not_open, checks.bad_number);
   LineFile &file = line_files[static_cast<std::size_t>(file_number - 1)];
   if (file.direction == Direction::closed)
-    raise_failure(failure::file_not_open, failure_position + 1);
+    raise_failure(failure::file_not_open, checks.not_open);
   if (file.direction != direction)
-    raise_failure(failure::wrong_direction, failure_position + 2);
+    raise_failure(failure::wrong_direction, checks.wrong_direction);
   return file;
 }
 
-void begin_file(LineFile &file, int fd, Direction direction, Text resolved_path) {
-  file.fd = fd;
+void begin_file(LineFile &file, HostFile host, Direction direction) {
+  file.host = host;
   file.direction = direction;
-  file.path = std::move(resolved_path);
   if (file.buffer.size() < block_size)
     file.buffer.resize(block_size);
   file.held_start = 0;
@@ -94,8 +161,10 @@ void begin_file(LineFile &file, int fd, Direction direction, Text resolved_path)
   file.column = 0;
 }
 
-bool is_read_only(const struct stat &status) {
-  return (status.st_mode & S_IWUSR) == 0;
+// Closes a file that failed a check on its way to being opened, and raises that failure.
+[[noreturn]] void close_and_raise(HostFile &host, int failure_number, Position position) {
+  host_close(host);
+  raise_failure(failure_number, position);
 }
 
 // ---- Reading
@@ -104,21 +173,17 @@ bool is_read_only(const struct stat &status) {
 bool refill(LineFile &file) {
   if (file.no_more_data)
     return false;
-  ssize_t count = 0;
-  do
-    count = read(file.fd, file.buffer.data(), block_size);
-  while (count < 0 && errno == EINTR);
-  if (count < 0)
-    raise_failure(failure::device_failure, 330);
-  file.read_offset += count;
+  std::size_t size = 0;
+  if (const int failure_number = host_read(file.host, file.buffer.data(), block_size, size))
+    raise_failure(failure_number, read_refused);
+  file.read_offset += static_cast<std::int64_t>(size);
   file.held_start = 0;
-  const auto size = static_cast<std::size_t>(count);
   const void *const marker = std::memchr(file.buffer.data(), end_of_data, size);
   file.held_end =
       marker == nullptr
           ? size
           : static_cast<std::size_t>(static_cast<const char *>(marker) - file.buffer.data());
-  file.no_more_data = marker != nullptr || count == 0;
+  file.no_more_data = marker != nullptr || size == 0;
   return file.held_end > 0;
 }
 
@@ -128,18 +193,14 @@ bool has_byte(LineFile &file) {
 
 // True when a CR lies in the file from `offset` on, in front of its first 1Ah. A file that
 // cannot be read from an offset (a pipe) is taken to hold one, which keeps the CR rule.
-bool file_holds_carriage_return(int fd, off_t offset) {
+bool file_holds_carriage_return(HostFile host, std::int64_t offset) {
   std::vector<char> block(block_size);
   for (;;) {
-    ssize_t count = 0;
-    do
-      count = pread(fd, block.data(), block_size, offset);
-    while (count < 0 && errno == EINTR);
-    if (count < 0)
+    std::size_t size = 0;
+    if (host_read_at(host, offset, block.data(), block_size, size) != 0)
       return true;
-    if (count == 0)
+    if (size == 0)
       return false;
-    const auto size = static_cast<std::size_t>(count);
     const void *const marker = std::memchr(block.data(), end_of_data, size);
     const std::size_t data_size =
         marker == nullptr
@@ -149,7 +210,7 @@ bool file_holds_carriage_return(int fd, off_t offset) {
       return true;
     if (marker != nullptr)
       return false;
-    offset += count;
+    offset += static_cast<std::int64_t>(size);
   }
 }
 
@@ -167,7 +228,7 @@ const char *first_line_end(LineFile &file, std::string_view bytes) {
     return cr;
   }
   const bool holds_cr = cr != nullptr || (!file.no_more_data &&
-                                          file_holds_carriage_return(file.fd, file.read_offset));
+                                          file_holds_carriage_return(file.host, file.read_offset));
   file.line_end = holds_cr ? LineEnd::by_carriage_return : LineEnd::by_line_feed;
   return holds_cr ? cr : lf;
 }
@@ -194,29 +255,12 @@ void skip_line_feed(LineFile &file) {
 // Writes out the held output bytes; 0, or the failure number of a write that failed, after
 // which the bytes not stored are dropped: a later close must not try them again.
 int write_out(LineFile &file) {
-  std::size_t written = 0;
-  int failure_number = 0;
-  while (written < file.held_end) {
-    const std::size_t wanted = file.held_end - written;
-    const ssize_t count = write(file.fd, file.buffer.data() + written, wanted);
-    if (count < 0 && errno == EINTR)
-      continue;
-    if (count < 0) {
-      failure_number = path_failure_number(errno, file.path);
-      break;
-    }
-    // A write that stores fewer bytes than given has found the disk full.
-    if (static_cast<std::size_t>(count) < wanted) {
-      failure_number = failure::disk_full;
-      break;
-    }
-    written += wanted;
-  }
+  const int failure_number = host_write(file.host, file.buffer.data(), file.held_end);
   file.held_end = 0;
   return failure_number;
 }
 
-void write_bytes(LineFile &file, std::string_view bytes, int failure_position) {
+void write_bytes(LineFile &file, std::string_view bytes, Position position) {
   file.column = static_cast<std::uint16_t>(file.column + bytes.size());
   while (!bytes.empty()) {
     const std::size_t piece = std::min(block_size - file.held_end, bytes.size());
@@ -227,7 +271,7 @@ void write_bytes(LineFile &file, std::string_view bytes, int failure_position) {
       continue;
     const int failure_number = write_out(file);
     if (failure_number != 0)
-      raise_failure(failure_number, failure_position);
+      raise_failure(failure_number, position);
   }
 }
 
@@ -238,11 +282,10 @@ int close_file(LineFile &file) {
   const bool is_output = file.direction == Direction::output;
   int failure_number = is_output ? write_out(file) : 0;
   // A file system that stores data late reports a failed store when the file is closed.
-  if (close(file.fd) != 0 && is_output && failure_number == 0 && errno != EINTR)
-    failure_number = path_failure_number(errno, file.path);
-  file.fd = -1;
+  const int close_failure = host_close(file.host);
+  if (is_output && failure_number == 0)
+    failure_number = close_failure;
   file.direction = Direction::closed;
-  file.path.clear();
   file.held_start = 0;
   file.held_end = 0;
   return failure_number;
@@ -250,55 +293,35 @@ int close_file(LineFile &file) {
 
 // Opens the file `resolved` for output, emptying it: a file that exists is opened first, so
 // that a read-only one is refused before anything is cut.
-int open_for_output(const Text &resolved) {
-  const int dir = working_directory();
-  const int existing = openat(dir, resolved.c_str(), O_WRONLY | O_CLOEXEC);
-  if (existing >= 0) {
-    struct stat status {};
-    if (fstat(existing, &status) != 0) {
-      const int error_number = errno;
-      close(existing);
-      raise_failure(path_failure_number(error_number, resolved), 313);
-    }
-    if (is_read_only(status)) {
-      close(existing);
-      raise_failure(failure::access_denied, 314);
-    }
-    if (S_ISREG(status.st_mode) && ftruncate(existing, 0) != 0) {
-      const int error_number = errno;
-      close(existing);
-      raise_failure(path_failure_number(error_number, resolved), 315);
+HostFile open_for_output(const Text &resolved) {
+  HostFile existing;
+  const int existing_failure = host_open_for_writing(resolved, existing);
+  if (existing_failure == 0) {
+    HostStatus status;
+    if (const int failure_number = host_status(existing, status))
+      close_and_raise(existing, failure_number, open_output_status);
+    if (status.is_read_only)
+      close_and_raise(existing, failure::access_denied, open_output_read_only);
+    if (status.is_regular_file) {
+      if (const int failure_number = host_truncate(existing))
+        close_and_raise(existing, failure_number, open_output_truncate);
     }
     return existing;
   }
-  if (errno != ENOENT)
-    raise_failure(path_failure_number(errno, resolved), 316);
-  const int created = openat(dir, resolved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (created >= 0)
+  // A missing file, or a missing directory on its way, which the create below reports.
+  if (existing_failure != failure::file_not_found && existing_failure != failure::path_not_found)
+    raise_failure(existing_failure, open_output_existing_refused);
+  HostFile created;
+  const int create_failure = host_create_exclusively(resolved, created);
+  if (create_failure == 0)
     return created;
-  if (errno != EEXIST)
-    raise_failure(path_failure_number(errno, resolved), 317);
+  if (create_failure != failure::file_exists)
+    raise_failure(create_failure, open_output_create_refused);
   // A dangling symbolic link, or a file made meanwhile: open it as an ordinary create would.
-  const int fd = openat(dir, resolved.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0)
-    raise_failure(path_failure_number(errno, resolved), 318);
-  return fd;
-}
-
-int rename_failure_number(int error_number, const Text &resolved_new_path) {
-  if (error_number == EEXIST || error_number == ENOTEMPTY)
-    return failure::file_exists;
-  return path_failure_number(error_number, resolved_new_path);
-}
-
-// The rename for a file system that refuses the no-replace flag: a new link fails, touching
-// nothing, when the new name exists.
-void link_then_unlink(const Text &resolved_old_path, const Text &resolved_new_path) {
-  const int dir = working_directory();
-  if (linkat(dir, resolved_old_path.c_str(), dir, resolved_new_path.c_str(), 0) != 0)
-    raise_failure(rename_failure_number(errno, resolved_new_path), 346);
-  if (unlinkat(dir, resolved_old_path.c_str(), 0) != 0)
-    raise_failure(path_failure_number(errno, resolved_old_path), 347);
+  HostFile file;
+  if (const int failure_number = host_create_or_empty(resolved, file))
+    raise_failure(failure_number, open_output_recreate_refused);
+  return file;
 }
 
 bool fits_rename(std::string_view path) {
@@ -309,51 +332,44 @@ bool fits_rename(std::string_view path) {
 } // namespace
 
 void open_input(std::string_view path, int file_number) {
-  check_open_path(path, 300);
-  LineFile &file = free_file(file_number, 301);
-  Text resolved = resolve_path(path);
-  const int fd = openat(working_directory(), resolved.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    raise_failure(path_failure_number(errno, resolved), 303);
-  struct stat status {};
-  if (fstat(fd, &status) != 0) {
-    const int error_number = errno;
-    close(fd);
-    raise_failure(path_failure_number(error_number, resolved), 304);
-  }
-  // A directory opens for reading on this host, but it is no file.
-  if (S_ISDIR(status.st_mode)) {
-    close(fd);
-    raise_failure(failure::access_denied, 305);
-  }
-  begin_file(file, fd, Direction::input, std::move(resolved));
+  check_open_path(path, open_input_bad_path);
+  LineFile &file = free_file(file_number, {open_input_bad_number, open_input_already_open});
+  const Text resolved = resolve_path(path);
+  HostFile host;
+  if (const int failure_number = host_open_for_reading(resolved, host))
+    raise_failure(failure_number, open_input_refused);
+  HostStatus status;
+  if (const int failure_number = host_status(host, status))
+    close_and_raise(host, failure_number, open_input_status);
+  // A directory opens for reading on some hosts, but it is no file.
+  if (status.is_directory)
+    close_and_raise(host, failure::access_denied, open_input_directory);
+  begin_file(file, host, Direction::input);
 }
 
 void open_output(std::string_view path, int file_number) {
-  check_open_path(path, 310);
-  LineFile &file = free_file(file_number, 311);
-  Text resolved = resolve_path(path);
-  const int fd = open_for_output(resolved);
-  begin_file(file, fd, Direction::output, std::move(resolved));
+  check_open_path(path, open_output_bad_path);
+  LineFile &file = free_file(file_number, {open_output_bad_number, open_output_already_open});
+  const HostFile host = open_for_output(resolve_path(path));
+  begin_file(file, host, Direction::output);
 }
 
 NewFile create_new_file(std::string_view path, int failure_position) {
   // A case variant of the name resolves to that existing entry, and so is taken too.
-  Text resolved = resolve_path(path);
-  const int fd = openat(working_directory(), resolved.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0 && errno != EEXIST)
-    raise_failure(path_failure_number(errno, resolved), failure_position);
-  return {fd, std::move(resolved)};
+  NewFile created{HostFile{}, resolve_path(path)};
+  const int failure_number = host_create_exclusively(created.resolved_path, created.file);
+  if (failure_number != 0 && failure_number != failure::file_exists)
+    raise_failure(failure_number, failure_position);
+  return created;
 }
 
 bool open_new_output(std::string_view path, int file_number) {
-  check_open_path(path, 320);
-  LineFile &file = free_file(file_number, 321);
-  NewFile created = create_new_file(path, 323);
-  if (created.fd < 0)
+  check_open_path(path, open_new_bad_path);
+  LineFile &file = free_file(file_number, {open_new_bad_number, open_new_already_open});
+  const NewFile created = create_new_file(path, open_new_create_refused);
+  if (!is_open(created.file))
     return false;
-  begin_file(file, created.fd, Direction::output, std::move(created.resolved_path));
+  begin_file(file, created.file, Direction::output);
   return true;
 }
 
@@ -365,7 +381,7 @@ void close_all() {
       failure_number = file_failure;
   }
   if (failure_number != 0)
-    raise_failure(failure_number, 325);
+    raise_failure(failure_number, close_refused);
 }
 
 void close_all_quietly() noexcept {
@@ -375,59 +391,50 @@ void close_all_quietly() noexcept {
 
 void delete_file(std::string_view path) {
   if (path.empty())
-    raise_failure(failure::illegal_argument, 335);
+    raise_failure(failure::illegal_argument, delete_empty_path);
   const Text resolved = resolve_path(path);
-  const int dir = working_directory();
-  struct stat status {};
-  if (fstatat(dir, resolved.c_str(), &status, 0) != 0) {
-    const int error_number = errno;
-    const bool missing = error_number == ENOENT || error_number == ENOTDIR;
-    raise_failure(missing ? failure::file_not_found : path_failure_number(error_number, resolved),
-                  336);
+  HostStatus status;
+  if (int failure_number = host_path_status(resolved, Links::followed, status)) {
+    if (failure_number == failure::path_not_found)
+      failure_number = failure::file_not_found;
+    raise_failure(failure_number, delete_status);
   }
-  if (!S_ISREG(status.st_mode))
-    raise_failure(failure::file_not_found, 337);
+  if (!status.is_regular_file)
+    raise_failure(failure::file_not_found, delete_not_a_file);
   // Root may delete anything; a file without its owner's write permission is read-only here.
-  if (is_read_only(status))
-    raise_failure(failure::access_denied, 338);
-  if (unlinkat(dir, resolved.c_str(), 0) != 0)
-    raise_failure(path_failure_number(errno, resolved), 339);
+  if (status.is_read_only)
+    raise_failure(failure::access_denied, delete_read_only);
+  if (const int failure_number = host_delete(resolved))
+    raise_failure(failure_number, delete_refused);
 }
 
 void rename_file(std::string_view old_path, std::string_view new_path) {
   if (!fits_rename(old_path))
-    raise_failure(failure::bad_path, 340);
+    raise_failure(failure::bad_path, rename_old_bad_path);
   if (!fits_rename(new_path))
-    raise_failure(failure::bad_path, 341);
-  const int dir = working_directory();
+    raise_failure(failure::bad_path, rename_new_bad_path);
   const Text resolved_old = resolve_path(old_path);
-  struct stat status {};
-  if (fstatat(dir, resolved_old.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    const int error_number = errno;
-    const bool missing = error_number == ENOENT || error_number == ENOTDIR;
-    raise_failure(
-        missing ? failure::file_not_found : path_failure_number(error_number, resolved_old), 342);
+  HostStatus status;
+  if (int failure_number = host_path_status(resolved_old, Links::not_followed, status)) {
+    if (failure_number == failure::path_not_found)
+      failure_number = failure::file_not_found;
+    raise_failure(failure_number, rename_old_status);
   }
   // A case variant of the new name resolves to that existing entry, so it counts as existing.
   const Text resolved_new = resolve_path(new_path);
-  if (renameat2(dir, resolved_old.c_str(), dir, resolved_new.c_str(), RENAME_NOREPLACE) == 0)
-    return;
-  const int error_number = errno;
-  if (error_number == EINVAL || error_number == ENOSYS || error_number == EOPNOTSUPP) {
-    link_then_unlink(resolved_old, resolved_new);
-    return;
-  }
-  raise_failure(rename_failure_number(error_number, resolved_new), 344);
+  if (const int failure_number = host_rename_without_replacing(resolved_old, resolved_new))
+    raise_failure(failure_number, rename_refused);
 }
 
 const Text &read_line(int file_number) {
-  LineFile &file = open_file(file_number, Direction::input, 350);
+  LineFile &file = open_file(file_number, Direction::input,
+                             {read_line_bad_number, read_line_not_open, read_line_wrong_direction});
   Text &line = file.line;
   line.clear();
   for (;;) {
     if (!has_byte(file)) {
       if (line.empty())
-        raise_failure(failure::read_past_end, 353);
+        raise_failure(failure::read_past_end, read_line_past_end);
       return line;
     }
     const std::string_view held(file.buffer.data() + file.held_start,
@@ -436,7 +443,7 @@ const Text &read_line(int file_number) {
     const std::size_t piece =
         line_end == nullptr ? held.size() : static_cast<std::size_t>(line_end - held.data());
     if (line.size() + piece > static_cast<std::size_t>(max_text_length))
-      raise_failure(failure::text_too_long, 354);
+      raise_failure(failure::text_too_long, read_line_too_long);
     line.append(held.data(), piece);
     if (line_end == nullptr) {
       file.held_start = file.held_end;
@@ -450,34 +457,43 @@ const Text &read_line(int file_number) {
 }
 
 bool at_end(int file_number) {
-  LineFile &file = open_file(file_number, Direction::input, 356);
+  LineFile &file = open_file(file_number, Direction::input,
+                             {at_end_bad_number, at_end_not_open, at_end_wrong_direction});
   return !has_byte(file);
 }
 
 void write_item(int file_number, std::string_view text) {
-  LineFile &file = open_file(file_number, Direction::output, 360);
-  write_bytes(file, text, 363);
+  LineFile &file =
+      open_file(file_number, Direction::output,
+                {write_item_bad_number, write_item_not_open, write_item_wrong_direction});
+  write_bytes(file, text, write_item_refused);
 }
 
 void next_zone(int file_number) {
-  LineFile &file = open_file(file_number, Direction::output, 364);
+  LineFile &file = open_file(file_number, Direction::output,
+                             {next_zone_bad_number, next_zone_not_open, next_zone_wrong_direction});
   const std::size_t blanks = zone_width - file.column % zone_width;
-  write_bytes(file, zone_blanks.substr(0, blanks), 367);
+  write_bytes(file, zone_blanks.substr(0, blanks), next_zone_refused);
 }
 
 void write_number(int file_number, Integer value) {
-  LineFile &file = open_file(file_number, Direction::output, 368);
-  write_bytes(file, print_form(value), 371);
+  LineFile &file =
+      open_file(file_number, Direction::output,
+                {write_number_bad_number, write_number_not_open, write_number_wrong_direction});
+  write_bytes(file, print_form(value), write_number_refused);
 }
 
 void write_using(int file_number, std::string_view pattern, Integer value) {
-  LineFile &file = open_file(file_number, Direction::output, 372);
-  write_bytes(file, patterned_form(pattern, value), 375);
+  LineFile &file =
+      open_file(file_number, Direction::output,
+                {write_using_bad_number, write_using_not_open, write_using_wrong_direction});
+  write_bytes(file, patterned_form(pattern, value), write_using_refused);
 }
 
 void end_line(int file_number) {
-  LineFile &file = open_file(file_number, Direction::output, 376);
-  write_bytes(file, "\r\n", 379);
+  LineFile &file = open_file(file_number, Direction::output,
+                             {end_line_bad_number, end_line_not_open, end_line_wrong_direction});
+  write_bytes(file, "\r\n", end_line_refused);
   file.column = 0;
 }
 

@@ -3,6 +3,7 @@
 // Line files: files named by a small number (1 or 2), read line by line and written item by item.
 // Paths are resolved with `resolve_path`. Every failure is a run-time failure by number.
 
+#include "text/host_files.h"
 #include "text/numbers.h"
 #include "text/text_ops.h"
 
@@ -23,16 +24,16 @@ void open_output(std::string_view path, int file_number);
 // variant of it) already exists.
 bool open_new_output(std::string_view path, int file_number);
 
-// A file made by `create_new_file`: its descriptor for writing, -1 when the name was taken, and
+// A file made by `create_new_file`: open for writing, or not open when the name was taken, and
 // its path as resolved.
 struct NewFile {
-  int fd;
+  HostFile file;
   Text resolved_path;
 };
 
-// Creates the new file `path` (mode 0666 less the umask) exclusively, following no symbolic
-// link; the descriptor is -1 when an entry of that name or a case variant of it exists. Any
-// other failure is raised at `failure_position`.
+// Creates the new file `path` exclusively, following no symbolic link; the file is not open
+// when an entry of that name or a case variant of it exists. Any other failure is raised at
+// `failure_position`.
 NewFile create_new_file(std::string_view path, int failure_position);
 
 // Closes every open file, writing out what is held for output files first.

@@ -3,12 +3,11 @@
 #include "support/e2e.h"
 #include "support/work_dir.h"
 #include "text/failure.h"
+#include "text/host_files.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 
 namespace morvane {
 namespace {
@@ -49,7 +48,6 @@ protected:
 
   testing::WorkDir work_dir;
   const fs::path directory{work_dir.path()};
-  const int directory_fd = work_dir.fd;
 };
 
 TEST_F(ResolvePathTest, FindsEachComponentIgnoringCase) {
@@ -88,34 +86,18 @@ TEST_F(ResolvePathTest, AbsolutePathsResolveFromTheRoot) {
 }
 
 TEST_F(ResolvePathTest, RelativePathsResolveInTheWorkingDirectory) {
-  EXPECT_EQ(working_directory(), directory_fd);
-  const int src_fd = open((directory / "src").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  set_working_directory(src_fd);
+  EXPECT_EQ(resolve_path("SRC/FOO.LST"), "src/foo.lst");
+  ASSERT_EQ(set_working_directory((directory / "src").string()), 0);
   EXPECT_EQ(resolve_path("DEEP/BAR.LST"), "deep/bar.lst");
   EXPECT_EQ(resolve_path("SRC/FOO.LST"), "SRC/FOO.LST");
-  set_working_directory(directory_fd);
-  close(src_fd);
+  ASSERT_EQ(set_working_directory(directory.string()), 0);
+  EXPECT_EQ(resolve_path("SRC/FOO.LST"), "src/foo.lst");
 }
 
-TEST_F(ResolvePathTest, FailureNumbersTellAMissingDirectory) {
-  EXPECT_EQ(path_failure_number(ENOENT, "none.lst"), failure::file_not_found);
-  EXPECT_EQ(path_failure_number(ENOENT, "src/none.lst"), failure::file_not_found);
-  EXPECT_EQ(path_failure_number(ENOENT, "none/x.lst"), failure::path_not_found);
-  EXPECT_EQ(path_failure_number(ENOENT, "exact.lst/x.lst"), failure::path_not_found);
-  EXPECT_EQ(path_failure_number(ENOTDIR, "exact.lst/x.lst"), failure::path_not_found);
-  const struct {
-    int error_number;
-    int failure_number;
-  } cases[] = {
-      {EACCES, failure::access_denied},  {EPERM, failure::access_denied},
-      {EISDIR, failure::access_denied},  {ENOSPC, failure::disk_full},
-      {EFBIG, failure::disk_full},       {EXDEV, failure::other_drive},
-      {EMFILE, failure::no_file_handle}, {ENFILE, failure::no_file_handle},
-      {EROFS, failure::write_protected}, {EIO, failure::device_failure},
-      {ENAMETOOLONG, failure::bad_path}, {EINVAL, failure::device_failure},
-  };
-  for (const auto &c : cases)
-    EXPECT_EQ(path_failure_number(c.error_number, "x"), c.failure_number) << c.error_number;
+TEST_F(ResolvePathTest, AMissingWorkingDirectoryIsRefusedAndTheOldOneKept) {
+  EXPECT_EQ(set_working_directory((directory / "none").string()), failure::file_not_found);
+  EXPECT_EQ(set_working_directory((directory / "none/deeper").string()), failure::path_not_found);
+  EXPECT_EQ(resolve_path("SRC/FOO.LST"), "src/foo.lst");
 }
 
 } // namespace

@@ -4,34 +4,27 @@
 // resolves relative names against it.
 
 #include "support/e2e.h"
-#include "text/paths.h"
+#include "text/host_files.h"
 
-#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 namespace morvane::testing {
 
 // A fresh directory under `parent`, the working directory of the file layer while the value
-// lives; afterwards relative names resolve against AT_FDCWD again and the directory is removed.
+// lives; afterwards relative names resolve against the process's current directory again and the
+// directory is removed.
 struct WorkDir {
   TempDir directory;
-  int fd;
 
-  explicit WorkDir(const std::string &parent = "/tmp")
-      : directory(parent), fd(::open(directory.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd < 0)
+  explicit WorkDir(const std::string &parent = "/tmp") : directory(parent) {
+    if (set_working_directory(directory.path) != 0)
       throw std::runtime_error("cannot open " + directory.path);
-    set_working_directory(fd);
   }
 
-  ~WorkDir() {
-    set_working_directory(AT_FDCWD);
-    ::close(fd);
-  }
+  ~WorkDir() { set_working_directory(""); }
 
   WorkDir(const WorkDir &) = delete;
   WorkDir &operator=(const WorkDir &) = delete;

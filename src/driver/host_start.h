@@ -1,0 +1,16 @@
+#pragma once
+
+// What the entry point needs of the host: the only driver code that knows which host it runs on.
+// Each host has its own implementation beside this header (host_start_posix.cpp,
+// host_start_win32.cpp).
+
+namespace morvane {
+
+// Prepares the process for a run: a full disk or a file size limit must show as a failed write,
+// never end the process.
+void host_start();
+
+// True when the standard output is a real screen rather than a file or a pipe.
+bool console_is_terminal();
+
+} // namespace morvane

@@ -1,0 +1,108 @@
+#pragma once
+
+// The host's file system: the only code that knows which host the tool runs on. Each host has
+// its own implementation beside this header (host_files_posix.cpp, host_files_win32.cpp).
+//
+// Paths are given as `resolve_path` returns them; a relative one is taken from the working
+// directory. No operation raises a failure: each returns 0, or the failure number that the
+// host's error maps onto, and the caller raises it at its own position.
+
+#include "text/text_ops.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace morvane {
+
+// An open file of the host. What `handle` holds only the host's implementation knows.
+struct HostFile {
+  std::intptr_t handle = -1;
+};
+
+// True while `file` holds an open file.
+inline bool is_open(HostFile file) {
+  return file.handle != HostFile{}.handle;
+}
+
+// What the host knows of a file or directory.
+struct HostStatus {
+  bool is_directory = false;
+  bool is_regular_file = false;
+  // By the file's own permission bits or attribute, not by what this process may do: a
+  // process of the super-user may write anything.
+  bool is_read_only = false;
+  // The host's permission bits, to give a file that takes this one's place.
+  std::uint32_t permissions = 0;
+};
+
+// Whether a path query looks through a symbolic link to what it names.
+enum class Links { followed, not_followed };
+
+// Makes relative paths resolve against `directory` from now on, "" being the process's own
+// current directory.
+int set_working_directory(std::string_view directory);
+
+// Opens the existing file `path` for reading.
+int host_open_for_reading(const Text &path, HostFile &file);
+
+// Opens the existing file `path` for writing, keeping its contents; a missing file fails with
+// 53, or 76 when a directory on the way is missing too.
+int host_open_for_writing(const Text &path, HostFile &file);
+
+// Creates `path` or empties the file it names, and opens it for writing.
+int host_create_or_empty(const Text &path, HostFile &file);
+
+// Creates the new file `path` and opens it for writing; 58 when an entry of that name exists,
+// whatever it is (a symbolic link is not followed).
+int host_create_exclusively(const Text &path, HostFile &file);
+
+// Reads up to `size` bytes from the current position into `bytes`; `count` is 0 at the end.
+int host_read(HostFile file, char *bytes, std::size_t size, std::size_t &count);
+
+// Reads up to `size` bytes from `offset` on, leaving the current position where it is. Fails on
+// a file that has no positions, such as a pipe.
+int host_read_at(HostFile file, std::int64_t offset, char *bytes, std::size_t size,
+                 std::size_t &count);
+
+// Writes all `size` bytes; 61 when the host stores fewer.
+int host_write(HostFile file, const char *bytes, std::size_t size);
+
+// Empties the open file.
+int host_truncate(HostFile file);
+
+// Makes what was written to the file durable, so that a rename over another file may follow.
+int host_flush_to_disk(HostFile file);
+
+// Gives the open file the permission bits of `HostStatus::permissions`.
+int host_set_permissions(HostFile file, std::uint32_t permissions);
+
+// Closes `file`, which is closed afterwards whatever the result: a failure is what the host
+// found when storing the last data late.
+int host_close(HostFile &file);
+
+// What the open file is.
+int host_status(HostFile file, HostStatus &status);
+
+// What `path` names; a missing entry fails with 53, or 76 when a directory on the way is missing.
+int host_path_status(const Text &path, Links links, HostStatus &status);
+
+// Deletes the file `path`.
+int host_delete(const Text &path);
+
+// Renames `old_path` to `new_path`; 58, touching nothing, when `new_path` exists.
+int host_rename_without_replacing(const Text &old_path, const Text &new_path);
+
+// Renames `old_path` over `new_path`, which then names the old file's contents at every
+// instant; 74 when the two lie on different file systems.
+int host_replace(const Text &old_path, const Text &new_path);
+
+// Makes the renames in `directory` ("" for the working directory) durable. Best effort: some
+// file systems cannot, and the renames themselves have already been done.
+void host_flush_directory(std::string_view directory);
+
+// The names in `directory` ("" for the working directory), "." and ".." left out; empty when
+// it cannot be read.
+std::vector<Text> host_directory_names(const Text &directory);
+
+} // namespace morvane

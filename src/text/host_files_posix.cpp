@@ -1,0 +1,259 @@
+#include "text/host_files.h"
+
+#include "text/failure.h"
+#include "text/host_files_posix.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace morvane {
+
+namespace {
+
+// The directory relative paths resolve against: AT_FDCWD, or a descriptor opened here.
+int working_directory_fd = AT_FDCWD;
+
+int fd_of(HostFile file) {
+  return static_cast<int>(file.handle);
+}
+
+HostFile host_file_of(int fd) {
+  return HostFile{fd};
+}
+
+// 0, or the failure number of the errno that a call returning -1 left.
+int result_of(int call_result, std::string_view path) {
+  return call_result < 0 ? failure_number_of_error(errno, path) : 0;
+}
+
+// True when the directory that holds `path` exists (always for a bare name).
+bool directory_of_path_exists(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos)
+    return true;
+  const Text directory(path.substr(0, slash + 1));
+  struct stat status {};
+  return fstatat(working_directory_fd, directory.c_str(), &status, 0) == 0 &&
+         S_ISDIR(status.st_mode);
+}
+
+HostStatus host_status_of(const struct stat &status) {
+  HostStatus host;
+  host.is_directory = S_ISDIR(status.st_mode);
+  host.is_regular_file = S_ISREG(status.st_mode);
+  host.is_read_only = (status.st_mode & S_IWUSR) == 0;
+  host.permissions = status.st_mode & 07777;
+  return host;
+}
+
+int open_file(const Text &path, int flags, HostFile &file) {
+  const int fd = openat(working_directory_fd, path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return failure_number_of_error(errno, path);
+  file = host_file_of(fd);
+  return 0;
+}
+
+// The rename for a file system that refuses the no-replace flag: a new link fails, touching
+// nothing, when the new name exists.
+int link_then_unlink(const Text &old_path, const Text &new_path) {
+  const int dir = working_directory_fd;
+  if (linkat(dir, old_path.c_str(), dir, new_path.c_str(), 0) != 0)
+    return failure_number_of_error(errno, new_path);
+  return result_of(unlinkat(dir, old_path.c_str(), 0), old_path);
+}
+
+} // namespace
+
+int failure_number_of_error(int error_number, std::string_view path) {
+  switch (error_number) {
+  case ENOENT:
+    return directory_of_path_exists(path) ? failure::file_not_found : failure::path_not_found;
+  case ENOTDIR:
+    return failure::path_not_found;
+  case EEXIST:
+  case ENOTEMPTY:
+    return failure::file_exists;
+  case EACCES:
+  case EPERM:
+  case EISDIR:
+    return failure::access_denied;
+  case ENOSPC:
+  case EFBIG:
+  case EDQUOT:
+    return failure::disk_full;
+  case EXDEV:
+    return failure::other_drive;
+  case EMFILE:
+  case ENFILE:
+    return failure::no_file_handle;
+  case EROFS:
+  case ETXTBSY:
+    return failure::write_protected;
+  case ENAMETOOLONG:
+    return failure::bad_path;
+  default:
+    return failure::device_failure;
+  }
+}
+
+int set_working_directory(std::string_view directory) {
+  int fd = AT_FDCWD;
+  if (!directory.empty()) {
+    const Text path(directory);
+    fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+      return failure_number_of_error(errno, path);
+  }
+  if (working_directory_fd != AT_FDCWD)
+    close(working_directory_fd);
+  working_directory_fd = fd;
+  return 0;
+}
+
+int host_open_for_reading(const Text &path, HostFile &file) {
+  return open_file(path, O_RDONLY, file);
+}
+
+int host_open_for_writing(const Text &path, HostFile &file) {
+  return open_file(path, O_WRONLY, file);
+}
+
+int host_create_or_empty(const Text &path, HostFile &file) {
+  return open_file(path, O_WRONLY | O_CREAT | O_TRUNC, file);
+}
+
+int host_create_exclusively(const Text &path, HostFile &file) {
+  return open_file(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, file);
+}
+
+int host_read(HostFile file, char *bytes, std::size_t size, std::size_t &count) {
+  ssize_t result = 0;
+  do
+    result = read(fd_of(file), bytes, size);
+  while (result < 0 && errno == EINTR);
+  if (result < 0)
+    return failure_number_of_error(errno, {});
+  count = static_cast<std::size_t>(result);
+  return 0;
+}
+
+int host_read_at(HostFile file, std::int64_t offset, char *bytes, std::size_t size,
+                 std::size_t &count) {
+  ssize_t result = 0;
+  do
+    result = pread(fd_of(file), bytes, size, static_cast<off_t>(offset));
+  while (result < 0 && errno == EINTR);
+  if (result < 0)
+    return failure_number_of_error(errno, {});
+  count = static_cast<std::size_t>(result);
+  return 0;
+}
+
+int host_write(HostFile file, const char *bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t count = write(fd_of(file), bytes, size);
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count < 0)
+      return failure_number_of_error(errno, {});
+    // A write that stores fewer bytes than given has found the disk full.
+    if (static_cast<std::size_t>(count) < size)
+      return failure::disk_full;
+    size = 0;
+  }
+  return 0;
+}
+
+int host_truncate(HostFile file) {
+  return result_of(ftruncate(fd_of(file), 0), {});
+}
+
+int host_flush_to_disk(HostFile file) {
+  return result_of(fsync(fd_of(file)), {});
+}
+
+int host_set_permissions(HostFile file, std::uint32_t permissions) {
+  return result_of(fchmod(fd_of(file), static_cast<mode_t>(permissions)), {});
+}
+
+int host_close(HostFile &file) {
+  const int result = close(fd_of(file));
+  const int error_number = errno;
+  file = HostFile{};
+  // After an interrupted close the descriptor is gone on this host and nothing was lost.
+  if (result != 0 && error_number != EINTR)
+    return failure_number_of_error(error_number, {});
+  return 0;
+}
+
+int host_status(HostFile file, HostStatus &status) {
+  struct stat found {};
+  if (fstat(fd_of(file), &found) != 0)
+    return failure_number_of_error(errno, {});
+  status = host_status_of(found);
+  return 0;
+}
+
+int host_path_status(const Text &path, Links links, HostStatus &status) {
+  const int flags = links == Links::followed ? 0 : AT_SYMLINK_NOFOLLOW;
+  struct stat found {};
+  if (fstatat(working_directory_fd, path.c_str(), &found, flags) != 0)
+    return failure_number_of_error(errno, path);
+  status = host_status_of(found);
+  return 0;
+}
+
+int host_delete(const Text &path) {
+  return result_of(unlinkat(working_directory_fd, path.c_str(), 0), path);
+}
+
+int host_rename_without_replacing(const Text &old_path, const Text &new_path) {
+  const int dir = working_directory_fd;
+  if (renameat2(dir, old_path.c_str(), dir, new_path.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  const int error_number = errno;
+  if (error_number == EINVAL || error_number == ENOSYS || error_number == EOPNOTSUPP)
+    return link_then_unlink(old_path, new_path);
+  return failure_number_of_error(error_number, new_path);
+}
+
+int host_replace(const Text &old_path, const Text &new_path) {
+  const int dir = working_directory_fd;
+  return result_of(renameat(dir, old_path.c_str(), dir, new_path.c_str()), new_path);
+}
+
+void host_flush_directory(std::string_view directory) {
+  const Text path(directory.empty() ? "." : directory);
+  const int fd = openat(working_directory_fd, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  fsync(fd);
+  close(fd);
+}
+
+std::vector<Text> host_directory_names(const Text &directory) {
+  const char *const path = directory.empty() ? "." : directory.c_str();
+  const int fd = openat(working_directory_fd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return {};
+  DIR *const entries = fdopendir(fd);
+  if (entries == nullptr) {
+    close(fd);
+    return {};
+  }
+  std::vector<Text> names;
+  while (const dirent *const entry = readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..")
+      names.emplace_back(name);
+  }
+  closedir(entries);
+  return names;
+}
+
+} // namespace morvane
