@@ -9,10 +9,10 @@ DriverValues driver_values;
 
 Text command_tail_from(std::span<const char *const> arguments) {
   Text tail;
-  for (const char *argument : arguments) {
-    if (&argument != &arguments.front())
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i != 0)
       tail += blank;
-    tail += argument;
+    tail += arguments[i];
   }
   return tail;
 }
