@@ -1,7 +1,9 @@
 #pragma once
 
 // A run-time failure: the one way any operation of the tool reports that the run cannot go on.
-// It is caught only by the open checks and by the entry point, which reports it and ends the run.
+// It is caught by the open checks, which turn it into "Unable to open "; by the silent recount
+// after a renumbering, which leaves it for the definition pass to meet again; and by the entry
+// point, which reports it and ends the run.
 
 namespace morvane {
 

@@ -14,8 +14,9 @@ namespace {
 
 enum Position : int {
   no_scratch_name_free = 400,
-  scratch_create_refused = 401,
+  second_scratch_create_refused = 401,
   no_second_scratch_name_free = 402,
+  first_scratch_create_refused = 403,
   second_copy_open_refused = 410,
   second_copy_refused = 411,
   second_flush_refused = 412,
@@ -62,15 +63,21 @@ std::string_view directory_of(std::string_view path) {
   raise_failure(failure_number, position);
 }
 
+// Where making a scratch file raises.
+struct ScratchChecks {
+  Position create_refused;
+  Position none_free;
+};
+
 // The first free scratch name in `directory`, created.
-NewFile create_scratch_in(std::string_view directory) {
+NewFile create_scratch_in(std::string_view directory, ScratchChecks checks) {
   for (int number = 0; number <= highest_scratch_number; ++number) {
     NewFile scratch =
-        create_new_file(path_in(directory, scratch_name(number)), scratch_create_refused);
+        create_new_file(path_in(directory, scratch_name(number)), checks.create_refused);
     if (is_open(scratch.file))
       return scratch;
   }
-  raise_failure(failure::file_exists, no_second_scratch_name_free);
+  raise_failure(failure::file_exists, checks.none_free);
 }
 
 // Copies the whole of `from` into the open file `to`; 0 or the failure number.
@@ -101,7 +108,8 @@ int copy_file(HostFile from, HostFile to) {
 // into a second scratch file beside the target, which then takes the target's place.
 void replace_across_file_systems(const Text &scratch, const Text &target,
                                  std::uint32_t permissions) {
-  NewFile second = create_scratch_in(directory_of(target));
+  NewFile second = create_scratch_in(directory_of(target),
+                                     {second_scratch_create_refused, no_second_scratch_name_free});
   HostFile scratch_file;
   if (const int failure_number = host_open_for_reading(scratch, scratch_file))
     discard_and_raise(second, failure_number, second_copy_open_refused);
@@ -125,12 +133,10 @@ void replace_across_file_systems(const Text &scratch, const Text &target,
 } // namespace
 
 Text open_scratch_output(std::string_view directory, int file_number) {
-  for (int number = 0; number <= highest_scratch_number; ++number) {
-    Text path = path_in(directory, scratch_name(number));
-    if (open_new_output(path, file_number))
-      return path;
-  }
-  raise_failure(failure::file_exists, no_scratch_name_free);
+  NewFile scratch =
+      create_scratch_in(directory, {first_scratch_create_refused, no_scratch_name_free});
+  open_new_output(scratch, file_number);
+  return scratch.resolved_path;
 }
 
 void replace_file(std::string_view scratch_path, std::string_view target_path) {
@@ -149,8 +155,9 @@ void replace_file(std::string_view scratch_path, std::string_view target_path) {
     close_and_raise(scratch_file, failure::access_denied, target_read_only);
   if (const int failure_number = host_set_permissions(scratch_file, target_status.permissions))
     close_and_raise(scratch_file, failure_number, scratch_permissions_refused);
-  const int replace_failure = host_replace(scratch, target);
+  // Closed before the rename: a host may refuse to rename an open file.
   host_close(scratch_file);
+  const int replace_failure = host_replace(scratch, target);
   if (replace_failure == 0) {
     host_flush_directory(directory_of(target));
     return;

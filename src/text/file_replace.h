@@ -9,7 +9,7 @@ namespace morvane {
 // Creates the first free one of TEMP.TXT, TEMP1.TXT, TEMP2.TXT, ... in `directory` ("" for the
 // working directory) exclusively and opens it for output as `file_number`. Entries that exist
 // under one of these names (a file, a directory, a link, a case variant) are left untouched.
-// Returns the path of the scratch file.
+// Returns the scratch file's path as resolved.
 Text open_scratch_output(std::string_view directory, int file_number);
 
 // Puts the complete text of the closed scratch file `scratch_path` in place of `target_path`, so

@@ -30,10 +30,8 @@ enum Position : int {
   open_output_existing_refused = 316,
   open_output_create_refused = 317,
   open_output_recreate_refused = 318,
-  open_new_bad_path = 320,
   open_new_bad_number = 321,
   open_new_already_open = 322,
-  open_new_create_refused = 323,
   close_refused = 325,
   read_refused = 330,
   delete_empty_path = 335,
@@ -88,6 +86,10 @@ struct OpenChecks {
   Position wrong_direction;
 };
 
+constexpr int zone_width = 14;
+constexpr int highest_file_number = 2;
+constexpr unsigned char end_of_data = 0x1A;
+
 // Input is read, and output written, in blocks of this size.
 constexpr std::size_t block_size = 64 * 1024;
 constexpr char carriage_return = '\r';
@@ -126,6 +128,11 @@ void check_open_path(std::string_view path, Position position) {
 
 bool is_valid_file_number(int file_number) {
   return file_number >= 1 && file_number <= highest_file_number;
+}
+
+bool is_free_file_number(int file_number) {
+  return is_valid_file_number(file_number) &&
+         line_files[static_cast<std::size_t>(file_number - 1)].direction == Direction::closed;
 }
 
 LineFile &free_file(int file_number, FreeChecks checks) {
@@ -363,14 +370,14 @@ NewFile create_new_file(std::string_view path, int failure_position) {
   return created;
 }
 
-bool open_new_output(std::string_view path, int file_number) {
-  check_open_path(path, open_new_bad_path);
+void open_new_output(NewFile &created, int file_number) {
+  if (!is_free_file_number(file_number)) {
+    host_close(created.file);
+    host_delete(created.resolved_path);
+  }
   LineFile &file = free_file(file_number, {open_new_bad_number, open_new_already_open});
-  const NewFile created = create_new_file(path, open_new_create_refused);
-  if (!is_open(created.file))
-    return false;
   begin_file(file, created.file, Direction::output);
-  return true;
+  created.file = HostFile{};
 }
 
 void close_all() {

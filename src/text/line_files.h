@@ -9,20 +9,11 @@
 
 namespace morvane {
 
-inline constexpr int zone_width = 14;
-inline constexpr int highest_file_number = 2;
-inline constexpr unsigned char end_of_data = 0x1A;
-
 // Opens the existing file `path` for reading as `file_number`.
 void open_input(std::string_view path, int file_number);
 
 // Creates or empties `path` and opens it for writing as `file_number`.
 void open_output(std::string_view path, int file_number);
-
-// Opens a new file `path`, which must not exist yet (no symbolic link is followed), for writing
-// as `file_number`; returns false, and opens nothing, when an entry of that name (or a case
-// variant of it) already exists.
-bool open_new_output(std::string_view path, int file_number);
 
 // A file made by `create_new_file`: open for writing, or not open when the name was taken, and
 // its path as resolved.
@@ -36,6 +27,10 @@ struct NewFile {
 // `failure_position`.
 NewFile create_new_file(std::string_view path, int failure_position);
 
+// Opens `created`, made by `create_new_file`, for writing as `file_number`, which then owns it.
+// A file number that is not free is refused and the new file deleted again.
+void open_new_output(NewFile &created, int file_number);
+
 // Closes every open file, writing out what is held for output files first.
 void close_all();
 
@@ -46,7 +41,9 @@ void close_all_quietly() noexcept;
 // Deletes the ordinary file `path`.
 void delete_file(std::string_view path);
 
-// Renames `old_path` to `new_path`; failure 58, touching nothing, when `new_path` exists.
+// Renames `old_path` to `new_path`; failure 58, touching nothing, when `new_path` or a case
+// variant of it exists. No pass renames today: the renumbering puts its scratch file in the
+// listing's place with `replace_file`.
 void rename_file(std::string_view old_path, std::string_view new_path);
 
 // The next line of `file_number` without its line end. The text stays valid until the next

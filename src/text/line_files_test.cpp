@@ -371,28 +371,34 @@ TEST_F(LineFilesTest, FileNumbersAreCheckedBeforeUse) {
   EXPECT_EQ(failure_raised_by([] { end_line(1); }), failure::wrong_direction);
   EXPECT_EQ(failure_raised_by([] { open_input("in.lst", 1); }), failure::file_already_open);
   EXPECT_EQ(failure_raised_by([] { open_output("other.txt", 2); }), failure::file_already_open);
-  EXPECT_EQ(failure_raised_by([] { open_new_output("other.txt", 1); }), failure::file_already_open);
+  EXPECT_EQ(failure_raised_by([] {
+              NewFile created = create_new_file("other.txt", 1);
+              open_new_output(created, 1);
+            }),
+            failure::file_already_open);
   EXPECT_FALSE(fs::exists(at("other.txt")));
   close_all();
   open_input("in.lst", 2);
   EXPECT_EQ(read_line(2), "A");
 }
 
-TEST_F(LineFilesTest, OpenNewOutputNeverTakesAnExistingName) {
+TEST_F(LineFilesTest, CreateNewFileNeverTakesAnExistingName) {
   put("taken.txt", "keep");
   put("variant.txt", "keep");
   fs::create_directory(at("dir.txt"));
   fs::create_symlink("never-made.txt", at("dangling.txt"));
   for (const char *path : {"taken.txt", "VARIANT.TXT", "dir.txt", "dangling.txt"})
-    EXPECT_FALSE(open_new_output(path, 2)) << path;
+    EXPECT_FALSE(is_open(create_new_file(path, 1).file)) << path;
   EXPECT_EQ(contents("taken.txt"), "keep");
   EXPECT_EQ(contents("variant.txt"), "keep");
   EXPECT_FALSE(fs::exists(at("never-made.txt")));
   EXPECT_FALSE(fs::exists(at("VARIANT.TXT")));
-  EXPECT_EQ(failure_raised_by([] { open_new_output("nodir/NEW.TXT", 2); }),
+  EXPECT_EQ(failure_raised_by([] { create_new_file("nodir/NEW.TXT", 1); }),
             failure::path_not_found);
 
-  ASSERT_TRUE(open_new_output("NEW.TXT", 2));
+  NewFile created = create_new_file("NEW.TXT", 1);
+  ASSERT_TRUE(is_open(created.file));
+  open_new_output(created, 2);
   write_item(2, "new");
   close_all();
   EXPECT_EQ(contents("NEW.TXT"), "new");
