@@ -128,6 +128,10 @@ int failure_number_of_error(int error_number, std::string_view path) {
   }
 }
 
+std::string_view host_path_separators() {
+  return "/";
+}
+
 int set_working_directory(std::string_view directory) {
   int fd = AT_FDCWD;
   if (!directory.empty()) {
