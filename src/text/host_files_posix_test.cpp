@@ -99,20 +99,12 @@ TEST_P(RenameWaysTest, ATakenNameFails58AndTouchesNothing) {
 TEST_P(RenameWaysTest, OtherFailuresTouchNothing) {
   put("old.txt", "old");
   const testing::TempDir other("/dev/shm");
-  const struct {
-    const char *name;
-    std::string old_path;
-    std::string new_path;
-    int failure_number;
-  } cases[] = {
-      {"old_missing", "none.txt", "x.txt", failure::file_not_found},
-      {"new_directory_missing", "old.txt", "nodir/x.txt", failure::path_not_found},
-      {"other_file_system", "old.txt", other.path + "/new.txt", failure::other_drive},
-  };
-  for (const auto &c : cases)
-    EXPECT_EQ(testing::failure_raised_by([&] { rename_file(c.old_path, c.new_path); }),
-              c.failure_number)
-        << c.name;
+  const std::string elsewhere = other.path + "/new.txt";
+  using testing::failure_raised_by;
+  EXPECT_EQ(failure_raised_by([] { rename_file("none.txt", "x.txt"); }), failure::file_not_found);
+  EXPECT_EQ(failure_raised_by([] { rename_file("old.txt", "nodir/x.txt"); }),
+            failure::path_not_found);
+  EXPECT_EQ(failure_raised_by([&] { rename_file("old.txt", elsewhere); }), failure::other_drive);
   EXPECT_EQ(contents("old.txt"), "old");
   EXPECT_EQ(testing::names_in(directory.string()),
             (std::set<std::string>{"exact.lst", "old.txt", "src"}));
