@@ -100,17 +100,22 @@ Real prefixed_value(Scan &scan) {
   return static_cast<Real>(value > 32767 ? value - 65536 : value);
 }
 
+// At most 19 decimal digits make a whole number below 2^64, which every Real holds exactly.
+constexpr long long most_whole_digits = 19;
+
 // The digits of a mantissa, with at most one "." among them: `begin` and `end` bound it in the
-// text, `whole_digits` counts the digits in front of the point (all of them without a point).
+// text, `whole_digits` counts the digits in front of the point (all of them without a point), and
+// `value` is the digits as a whole number while there are at most `most_whole_digits`.
 struct Mantissa {
   std::size_t begin = 0;
   std::size_t end = 0;
   long long whole_digits = 0;
   long long digit_count = 0;
+  std::uint64_t value = 0;
 };
 
 Mantissa read_mantissa(Scan &scan) {
-  Mantissa mantissa{scan.at, scan.at, 0, 0};
+  Mantissa mantissa{scan.at, scan.at, 0, 0, 0};
   bool seen_point = false;
   for (char c = current(scan); is_decimal_digit(c) || (c == '.' && !seen_point);
        c = current(scan)) {
@@ -118,6 +123,7 @@ Mantissa read_mantissa(Scan &scan) {
       seen_point = true;
     } else {
       ++mantissa.digit_count;
+      mantissa.value = mantissa.value * 10 + static_cast<std::uint64_t>(c - '0');
       if (!seen_point) {
         ++mantissa.whole_digits;
       }
@@ -126,6 +132,12 @@ Mantissa read_mantissa(Scan &scan) {
   }
   mantissa.end = scan.at;
   return mantissa;
+}
+
+// A run of digits with none behind a point, short enough to be a whole number below 2^64, as
+// every number field of a listing is.
+bool is_plain_whole_number(const Mantissa &mantissa) {
+  return mantissa.digit_count == mantissa.whole_digits && mantissa.digit_count <= most_whole_digits;
 }
 
 // An exponent beyond this many decimal places gives infinity or zero whatever the digits are;
@@ -150,9 +162,6 @@ long long read_exponent(Scan &scan) {
   }
   return negative ? -exponent : exponent;
 }
-
-// At most 19 decimal digits make a whole number below 2^64, which every Real holds exactly.
-constexpr long long most_whole_digits = 19;
 
 // The significant digits of a mantissa: its text from the first to the last digit that is not
 // 0, with the point possibly among them, and the decimal place of each end (0 for units);
@@ -430,10 +439,6 @@ Real integer_arithmetic_value(std::string_view text, const Significand &digits, 
 Real decimal_value(std::string_view text, const Significand &digits, long long exponent,
                    Rounding rounding) {
   const long long scale = digits.last_place + exponent;
-  // The plain whole numbers of the number fields, exact in every Real.
-  if (scale == 0 && digits.count <= most_whole_digits) {
-    return static_cast<Real>(digits.whole);
-  }
   constexpr long long largest_place = 5000;   // 10^5000 is beyond every finite Real
   constexpr long long smallest_place = -5000; // 10^-5000 is below half the least Real
   const long long lead_place = digits.first_place + exponent;
@@ -474,6 +479,10 @@ Real text_value(std::string_view text, Rounding rounding) {
   const Mantissa mantissa = read_mantissa(scan);
   if (mantissa.digit_count == 0) {
     return 0;
+  }
+  if (is_plain_whole_number(mantissa) && !is_exponent_letter(current(scan))) {
+    const auto magnitude = static_cast<Real>(mantissa.value);
+    return negative ? -magnitude : magnitude;
   }
   const long long exponent = read_exponent(scan);
   Significand digits;
