@@ -8,12 +8,19 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace morvane {
+
+// Test names and messages show a rounding by name.
+void PrintTo(Rounding rounding, std::ostream *out);
+void PrintTo(Rounding rounding, std::ostream *out) {
+  *out << (rounding == Rounding::extended_hardware ? "ExtendedHardware" : "IntegerArithmetic");
+}
 
 namespace {
 
@@ -53,14 +60,10 @@ protected:
   }
 };
 
-std::string rounding_name(const ::testing::TestParamInfo<Rounding> &info) {
-  return info.param == Rounding::extended_hardware ? "ExtendedHardware" : "IntegerArithmetic";
-}
-
 INSTANTIATE_TEST_SUITE_P(Roundings, TextValue,
                          ::testing::Values(Rounding::extended_hardware,
                                            Rounding::integer_arithmetic),
-                         rounding_name);
+                         ::testing::PrintToStringParamName());
 
 TEST_P(TextValue, ReadsTheNumberAtTheFront) {
   expect_values({
