@@ -50,7 +50,8 @@ Integer &reference_line(int entry, int j) {
   if (j < 1 || j > label_table.refs_per_label) {
     raise_failure(failure::index_out_of_range, position_out_of_range);
   }
-  const auto first = static_cast<std::size_t>(entry - 1) * label_table.refs_per_label;
+  const std::size_t first =
+      entry_index(entry) * static_cast<std::size_t>(label_table.refs_per_label);
   return label_table.reference_lines[first + static_cast<std::size_t>(j - 1)];
 }
 

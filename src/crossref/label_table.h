@@ -6,6 +6,7 @@
 #include "text/numbers.h"
 #include "text/text_ops.h"
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,11 @@ extern LabelTable label_table;
 // Sizes the table from `label_count` once, all entries empty: `refs_per_label` is 30000
 // divided by `label_count`, rounded down.
 void create_label_table();
+
+// The index of entry `entry` (from 1) in the columns, and in any table kept per entry.
+constexpr std::size_t entry_index(int entry) {
+  return static_cast<std::size_t>(entry - 1);
+}
 
 // Position `j` (from 1) of the reference list of entry `entry` (from 1).
 Integer &reference_line(int entry, int j);

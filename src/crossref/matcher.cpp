@@ -132,7 +132,6 @@ void link_failures(NameMatcher &matcher) {
 
 NameMatcher build_matcher(const std::vector<std::string_view> &names) {
   NameMatcher matcher;
-  matcher.name_count = static_cast<int>(names.size());
   build_trie(matcher, names);
   link_failures(matcher);
   return matcher;

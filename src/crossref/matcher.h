@@ -19,7 +19,6 @@ struct NameMatcher {
   std::vector<std::uint32_t> failure;     // longest proper suffix that is a trie node
   std::vector<std::int32_t> node_name;    // the name ending at the node, or -1
   std::vector<std::uint32_t> output_link; // nearest node on the failure chain with a name, or 0
-  int name_count = 0;
 };
 
 // Builds the automaton of `names` (name i is reported as i). Names must be distinct and non-empty.

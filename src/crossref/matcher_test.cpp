@@ -152,7 +152,6 @@ TEST(BuildMatcherTest, ThirtyThousandTenCharacterNamesTakeAFewMegabytes) {
 
   const NameMatcher matcher = build_matcher(names);
 
-  EXPECT_EQ(matcher.name_count, 30000);
   const std::size_t total = bytes_of(matcher.first_edge) + bytes_of(matcher.edge_bytes) +
                             bytes_of(matcher.root_next) + bytes_of(matcher.failure) +
                             bytes_of(matcher.node_name) + bytes_of(matcher.output_link);

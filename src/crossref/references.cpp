@@ -20,8 +20,6 @@ enum Position : int {
   more_labels_than_entries = 750,
 };
 
-constexpr char comment_mark = ';';
-
 // A name holding a byte that upper-casing changes never stands in an upper-cased text.
 bool can_be_found(std::string_view name) {
   return std::all_of(name.begin(), name.end(), [](char byte) {
@@ -41,7 +39,7 @@ struct NameGroups {
 };
 
 std::string_view name_of(int entry) {
-  return label_table.label_name[static_cast<std::size_t>(entry - 1)];
+  return label_table.label_name[entry_index(entry)];
 }
 
 NameGroups group_names(int label_count) {
@@ -86,14 +84,15 @@ int first_free_position(int entry, int from) {
 std::vector<int> find_first_free(int label_count) {
   std::vector<int> first_free(static_cast<std::size_t>(label_count));
   for (int entry = 1; entry <= label_count; ++entry) {
-    first_free[static_cast<std::size_t>(entry - 1)] = first_free_position(entry, 1);
+    first_free[entry_index(entry)] = first_free_position(entry, 1);
   }
   return first_free;
 }
 
-// As add_reference, starting at the entry's first free position.
+// Stores `line_number` in the first free position of entry `entry`'s references, or drops it
+// when the list is full; the search starts at the entry's first free position.
 void add_reference_after(std::vector<int> &first_free, int entry, Integer line_number) {
-  int &j = first_free[static_cast<std::size_t>(entry - 1)];
+  int &j = first_free[entry_index(entry)];
   j = first_free_position(entry, j);
   if (j <= label_table.refs_per_label) {
     reference_line(entry, j) = line_number;
@@ -183,13 +182,6 @@ void collect_references() {
     record_line(pass, line, round_to_integer(number_value));
   }
   close_all();
-}
-
-void add_reference(int entry, Integer line_number) {
-  const int j = first_free_position(entry, 1);
-  if (j <= label_table.refs_per_label) {
-    reference_line(entry, j) = line_number;
-  }
 }
 
 } // namespace morvane

@@ -76,7 +76,7 @@ TEST(SearchTextLineTest, ALineShorterThanTheSourceColumnGivesOneBlank) {
 std::vector<std::vector<Integer>> references_of(int entries) {
   std::vector<std::vector<Integer>> lists(static_cast<std::size_t>(entries));
   for (int entry = 1; entry <= entries; ++entry) {
-    std::vector<Integer> &list = lists[static_cast<std::size_t>(entry - 1)];
+    std::vector<Integer> &list = lists[entry_index(entry)];
     for (int j = 1; j <= label_table.refs_per_label; ++j) {
       list.push_back(reference_line(entry, j));
     }
@@ -245,16 +245,14 @@ TEST_F(ReferencesTest, NoPositionsRecordNothing) {
   EXPECT_TRUE(label_table.reference_lines.empty());
 }
 
-TEST(AddReferenceTest, FillsTheFirstFreePositionOrDrops) {
-  scanner = ScannerValues{};
-  scanner.label_count = 10000; // 3 positions each
-  create_label_table();
-  reference_line(2, 2) = 9; // a used position behind a free one
-  add_reference(2, 4);
-  add_reference(2, 5);
-  add_reference(2, 6);
-  add_reference(1, 1);
-  EXPECT_EQ(references_of(2), (Lists{{1}, {4, 9, 5}}));
+TEST_F(ReferencesTest, ALineFillsTheFirstFreePositionOrIsDropped) {
+  testing::write_file(listing_name,
+                      crlf_lines({listing_line(4, "MOV AX,TWO"), listing_line(5, "MOV AX,TWO"),
+                                  listing_line(6, "MOV AX,TWO"), listing_line(1, "MOV AX,ONE")}) +
+                          summary_line());
+  create_table({"ONE", "TWO"}, 10000); // 3 positions each
+  reference_line(2, 2) = 9;            // a used position behind a free one
+  EXPECT_EQ(collect(2), (Lists{{1}, {4, 9, 5}}));
 }
 
 // Generated listings with many short names that overlap, repeat and stand inside each other,

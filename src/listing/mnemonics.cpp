@@ -300,7 +300,7 @@ constexpr std::array<std::uint64_t, mnemonic_count> make_sorted_keys() {
   return keys;
 }
 
-constexpr std::array<std::uint64_t, mnemonic_count> sorted_keys = make_sorted_keys();
+constexpr std::array<std::uint64_t, mnemonic_count> keys_of_words = make_sorted_keys();
 
 constexpr bool is_word_character(char character) {
   return (character >= 'A' && character <= 'Z') || (character >= '0' && character <= '9');
@@ -320,20 +320,22 @@ constexpr bool all_words_well_formed() {
 
 // The lookup by key is exact only for words that fit the key and occur once in the table.
 static_assert(all_words_well_formed());
-static_assert(std::adjacent_find(sorted_keys.begin(), sorted_keys.end()) == sorted_keys.end());
+static_assert(std::adjacent_find(keys_of_words.begin(), keys_of_words.end()) ==
+              keys_of_words.end());
 
 } // namespace
 
 void load_mnemonics() {
   mnemonic_table.words = mnemonic_words;
-  mnemonic_table.loaded = true;
+  mnemonic_table.sorted_keys = keys_of_words;
 }
 
 bool is_mnemonic(std::string_view word) {
   if (word.size() < shortest_mnemonic || word.size() > longest_mnemonic) {
     return false;
   }
-  return std::binary_search(sorted_keys.begin(), sorted_keys.end(), packed_key(word));
+  const std::array<std::uint64_t, mnemonic_count> &keys = mnemonic_table.sorted_keys;
+  return std::binary_search(keys.begin(), keys.end(), packed_key(word));
 }
 
 } // namespace morvane

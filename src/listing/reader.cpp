@@ -16,8 +16,6 @@ enum Position : int {
   label_count_overflow = 502,
 };
 
-constexpr char comment_mark = ';';
-
 // The source text from character 24, without its leading blanks; empty for a comment line.
 std::string_view source_of(std::string_view line) {
   const std::string_view source = trim_leading_blanks(part_from(line, source_start));
@@ -29,25 +27,25 @@ std::string_view source_of(std::string_view line) {
 
 // Splits the source at its first blank as if one blank were appended to it: the first word
 // before that blank, the rest after it, ending in the appended blank unless it is empty.
-void split_source(std::string_view source) {
+void split_source(std::string_view source, ScannerValues &values) {
   const std::size_t first_blank = source.find(blank);
   if (first_blank == std::string_view::npos) {
-    scanner.first_word.assign(source);
-    scanner.rest_text.clear();
+    values.first_word.assign(source);
+    values.rest_text.clear();
     return;
   }
-  scanner.first_word.assign(source.substr(0, first_blank));
-  scanner.rest_text.assign(source.substr(first_blank + 1));
-  scanner.rest_text.push_back(blank);
+  values.first_word.assign(source.substr(0, first_blank));
+  values.rest_text.assign(source.substr(first_blank + 1));
+  values.rest_text.push_back(blank);
 }
 
 // A number equal to the highest so far counts as out of order.
-void note_line_number() {
-  if (scanner.highest_line_number < scanner.line_number) {
-    scanner.highest_line_number = scanner.line_number;
+void note_line_number(ScannerValues &values) {
+  if (values.highest_line_number < values.line_number) {
+    values.highest_line_number = values.line_number;
     return;
   }
-  scanner.out_of_order_count = count_up(scanner.out_of_order_count, out_of_order_overflow);
+  values.out_of_order_count = count_up(values.out_of_order_count, out_of_order_overflow);
 }
 
 } // namespace
@@ -60,23 +58,27 @@ Integer find_summary(std::string_view line) {
   return static_cast<Integer>(find_text(1, line, summary_marker));
 }
 
-void read_listing_line() {
-  scanner.is_label = false;
-  const Text &line = read_line(listing_file);
-  scanner.summary_position = find_summary(line);
+void scan_listing_line(std::string_view line, ScannerValues &values) {
+  values.is_label = false;
+  values.summary_position = find_summary(line);
   const Real number_value = text_value(number_field(line));
   if (!(number_value > 0)) {
-    scanner.rest_text.clear();
+    values.rest_text.clear();
     return;
   }
-  scanner.line_number = round_to_integer(number_value);
-  note_line_number();
-  split_source(source_of(line));
-  if (scanner.first_word.empty() || is_mnemonic(scanner.first_word)) {
+  values.line_number = round_to_integer(number_value);
+  note_line_number(values);
+  split_source(source_of(line), values);
+  if (values.first_word.empty() || is_mnemonic(values.first_word)) {
     return;
   }
-  scanner.label_count = count_up(scanner.label_count, label_count_overflow);
-  scanner.is_label = true;
+  values.label_count = count_up(values.label_count, label_count_overflow);
+  values.is_label = true;
+}
+
+void read_listing_line() {
+  scanner.is_label = false;
+  scan_listing_line(read_line(listing_file), scanner);
 }
 
 } // namespace morvane
