@@ -28,12 +28,10 @@ bool can_be_found(std::string_view name) {
   });
 }
 
-// The label names that can be found, each once, with the entries that carry it in entry order:
-// name g is carried by entries `entries[first_entry[g]]` up to `entries[first_entry[g + 1]]`.
-// An empty name stands in every search text; its entries are kept apart.
-struct NameGroups {
+// The entries whose names can be found, in entry order, with those names. An empty name stands
+// in every search text; its entries are kept apart.
+struct FindableNames {
   std::vector<std::string_view> names;
-  std::vector<std::uint32_t> first_entry;
   std::vector<int> entries;
   std::vector<int> entries_of_empty_name;
 };
@@ -42,30 +40,20 @@ std::string_view name_of(int entry) {
   return label_table.label_name[entry_index(entry)];
 }
 
-NameGroups group_names(int label_count) {
-  NameGroups groups;
+FindableNames findable_names(int label_count) {
+  FindableNames findable;
   for (int entry = 1; entry <= label_count; ++entry) {
     const std::string_view name = name_of(entry);
     if (name.empty()) {
-      groups.entries_of_empty_name.push_back(entry);
+      findable.entries_of_empty_name.push_back(entry);
       continue;
     }
     if (can_be_found(name)) {
-      groups.entries.push_back(entry);
+      findable.names.push_back(name);
+      findable.entries.push_back(entry);
     }
   }
-  // Stable, so the entries of one name stay in entry order.
-  std::stable_sort(groups.entries.begin(), groups.entries.end(),
-                   [](int a, int b) { return name_of(a) < name_of(b); });
-  for (std::size_t k = 0; k < groups.entries.size(); ++k) {
-    const std::string_view name = name_of(groups.entries[k]);
-    if (groups.names.empty() || groups.names.back() != name) {
-      groups.names.push_back(name);
-      groups.first_entry.push_back(static_cast<std::uint32_t>(k));
-    }
-  }
-  groups.first_entry.push_back(static_cast<std::uint32_t>(groups.entries.size()));
-  return groups;
+  return findable;
 }
 
 // The first position from `from` on that holds 0 in entry `entry`'s references, or
@@ -102,7 +90,7 @@ void add_reference_after(std::vector<int> &first_free, int entry, Integer line_n
 // What the pass keeps from line to line: the names and their matcher, built once, and the
 // buffers each line reuses.
 struct ReferencePass {
-  NameGroups groups;
+  FindableNames findable;
   NameMatcher matcher;
   std::vector<int> first_free;
   std::vector<std::uint32_t> stamps; // per name: the last line it was found in
@@ -112,11 +100,11 @@ struct ReferencePass {
 };
 
 void start_pass(ReferencePass &pass, int label_count) {
-  pass.groups = group_names(label_count);
-  pass.matcher = build_matcher(pass.groups.names);
+  pass.findable = findable_names(label_count);
+  pass.matcher = build_matcher(pass.findable.names);
   pass.first_free = find_first_free(label_count);
-  pass.stamps.assign(pass.groups.names.size(), 0U);
-  pass.found.reserve(pass.groups.names.size()); // a line finds each name once at most
+  pass.stamps.assign(pass.findable.names.size(), 0U);
+  pass.found.reserve(pass.findable.names.size()); // a line finds each name once at most
 }
 
 // Stamps tell the lines apart for the matcher; when they run out every name is unstamped.
@@ -135,14 +123,11 @@ void record_line(ReferencePass &pass, std::string_view line, Integer line_number
   next_stamp(pass);
   pass.found.clear();
   find_names(pass.matcher, pass.search_text, pass.stamp, pass.stamps, pass.found);
-  const NameGroups &groups = pass.groups;
   for (const int name : pass.found) {
-    const auto group = static_cast<std::size_t>(name);
-    for (std::uint32_t k = groups.first_entry[group]; k < groups.first_entry[group + 1]; ++k) {
-      add_reference_after(pass.first_free, groups.entries[k], line_number);
-    }
+    add_reference_after(pass.first_free, pass.findable.entries[static_cast<std::size_t>(name)],
+                        line_number);
   }
-  for (const int entry : groups.entries_of_empty_name) {
+  for (const int entry : pass.findable.entries_of_empty_name) {
     add_reference_after(pass.first_free, entry, line_number);
   }
 }
@@ -159,9 +144,7 @@ void build_search_text(std::string_view line, Text &search_text) {
     search_text.append(words.substr(first_blank));
   }
   search_text.push_back(blank);
-  for (char &byte : search_text) {
-    byte = static_cast<char>(upper_case_byte(static_cast<unsigned char>(byte)));
-  }
+  upper_case_in_place(search_text);
 }
 
 void collect_references() {

@@ -54,8 +54,18 @@ std::string_view number_field(std::string_view line) {
   return part_of(line, number_field_start, number_field_width);
 }
 
+// The "(" of the marker is rare in a listing, so the search goes from one "(" to the next and
+// looks for the whole marker around each.
 Integer find_summary(std::string_view line) {
-  return static_cast<Integer>(find_text(1, line, summary_marker));
+  constexpr std::size_t bracket = summary_marker.find('(');
+  for (std::size_t at = line.find('(', bracket); at != std::string_view::npos;
+       at = line.find('(', at + 1)) {
+    const std::size_t start = at - bracket;
+    if (line.substr(start, summary_marker.size()) == summary_marker) {
+      return static_cast<Integer>(start + 1);
+    }
+  }
+  return 0;
 }
 
 void scan_listing_line(std::string_view line, ScannerValues &values) {

@@ -66,6 +66,12 @@ TEST(FindSummaryTest, GivesTheMarkersPosition) {
   EXPECT_EQ(find_summary("0 Error(s) detected"), 3);
   EXPECT_EQ(find_summary("0 error(s) detected"), 0);
   EXPECT_EQ(find_summary(""), 0);
+  EXPECT_EQ(find_summary("(s) detected"), 0);
+  EXPECT_EQ(find_summary("(Error(s) detected"), 2);
+  EXPECT_EQ(find_summary("x(y) Error(s) detected"), 6);
+  EXPECT_EQ(find_summary("Error(s) detectedError(s) detected"), 1);
+  EXPECT_EQ(find_summary("Error(s) detecte"), 0);
+  EXPECT_EQ(find_summary("Error((s) detected Error(s) detected"), 20);
 }
 
 struct SplitCase {

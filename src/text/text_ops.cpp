@@ -125,11 +125,15 @@ unsigned char upper_case_byte(unsigned char byte) {
   return upper_case_table[byte];
 }
 
+void upper_case_in_place(Text &text) {
+  for (char &byte : text) {
+    byte = static_cast<char>(upper_case_table[static_cast<unsigned char>(byte)]);
+  }
+}
+
 Text upper_case(std::string_view text) {
   Text upper(text);
-  for (char &byte : upper) {
-    byte = static_cast<char>(upper_case_byte(static_cast<unsigned char>(byte)));
-  }
+  upper_case_in_place(upper);
   return upper;
 }
 
