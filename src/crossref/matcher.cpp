@@ -15,13 +15,21 @@ unsigned char byte_at(std::string_view text, std::size_t offset) {
   return static_cast<unsigned char>(text[offset]);
 }
 
+// Four bytes from `bytes` as one number, the first in the lowest byte.
+std::uint32_t four_bytes_at(const unsigned char *bytes) {
+  return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+         std::uint32_t{bytes[3]} << 24;
+}
+
+const unsigned char *bytes_of(std::string_view text) {
+  return reinterpret_cast<const unsigned char *>(text.data());
+}
+
 // Up to four bytes of `text` from `offset` as one number, the first in the lowest byte; bytes
 // past the end count as 0.
 std::uint32_t head_bytes(std::string_view text, std::size_t offset) {
   if (text.size() - offset >= longest_head) {
-    return std::uint32_t{byte_at(text, offset)} | std::uint32_t{byte_at(text, offset + 1)} << 8 |
-           std::uint32_t{byte_at(text, offset + 2)} << 16 |
-           std::uint32_t{byte_at(text, offset + 3)} << 24;
+    return four_bytes_at(bytes_of(text) + offset);
   }
   std::uint32_t bytes = 0;
   for (std::size_t k = 0; offset + k < text.size(); ++k) {
@@ -61,13 +69,15 @@ std::int32_t group_of(const NameMatcher &matcher, std::uint32_t bytes, std::size
 constexpr std::size_t filter_word_bits = 64;
 constexpr std::size_t three_bytes = 3;
 
-std::size_t filter_bit(const NameMatcher &matcher, std::uint32_t three) {
-  return static_cast<std::size_t>((three * 0x9E3779B1U) >> (32 - matcher.filter_bits));
+// The filter bit of a head of three or four bytes; the two lengths hash apart.
+std::size_t filter_bit(const NameMatcher &matcher, std::uint32_t bytes, std::size_t length) {
+  const std::uint32_t factor = length == three_bytes ? 0x85EBCA77U : 0x9E3779B1U;
+  return static_cast<std::size_t>((bytes * factor) >> matcher.filter_shift);
 }
 
-// False when no head of three or more bytes begins with the three bytes `three`.
-bool may_start_a_long_head(const NameMatcher &matcher, std::uint32_t three) {
-  const std::size_t bit = filter_bit(matcher, three);
+// False when no head of `length` bytes, three or four, is `bytes`.
+bool may_be_a_head(const NameMatcher &matcher, std::uint32_t bytes, std::size_t length) {
+  const std::size_t bit = filter_bit(matcher, bytes, length);
   return (matcher.long_head_filter[bit / filter_word_bits] >> (bit % filter_word_bits) & 1U) != 0;
 }
 
@@ -83,8 +93,9 @@ void add_head(NameMatcher &matcher, std::uint32_t bytes, std::size_t length, std
     matcher.has_short_heads = true;
     return;
   }
-  const std::size_t bit = filter_bit(matcher, first_bytes(bytes, three_bytes));
+  const std::size_t bit = filter_bit(matcher, bytes, length);
   matcher.long_head_filter[bit / filter_word_bits] |= std::uint64_t{1} << (bit % filter_word_bits);
+  matcher.has_three_byte_heads = matcher.has_three_byte_heads || length == three_bytes;
 }
 
 // Name numbers in byte order of their names, equal names in ascending order. The first eight
@@ -163,7 +174,7 @@ void fill_head_table(NameMatcher &matcher) {
   matcher.heads.assign(std::bit_ceil(groups * 10 / 7 + 1), HeadSlot{});
   const std::size_t filter_size =
       std::bit_ceil(std::max<std::size_t>(groups * 16, filter_word_bits));
-  matcher.filter_bits = static_cast<unsigned>(std::countr_zero(filter_size));
+  matcher.filter_shift = 32U - static_cast<unsigned>(std::countr_zero(filter_size));
   matcher.long_head_filter.assign(filter_size / filter_word_bits, 0);
   for (std::size_t g = 0; g < groups; ++g) {
     const std::string_view name = matcher.distinct[matcher.group_first[g]];
@@ -263,23 +274,25 @@ void find_short_names(const NameMatcher &matcher, std::string_view text, std::ui
   }
 }
 
-// The longer names: looked up where the filter lets the three bytes from a position through.
+// The longer names: looked up where the filter lets the three or four bytes from a position
+// through. The last three positions have no room for four.
 void find_long_names(const NameMatcher &matcher, std::string_view text, std::uint32_t text_stamp,
                      std::vector<std::uint32_t> &stamp, std::vector<int> &found) {
-  if (text.size() < three_bytes) {
-    return;
+  const auto look_up = [&](std::size_t start, std::uint32_t bytes, std::size_t length) {
+    if (may_be_a_head(matcher, bytes, length)) {
+      find_head(matcher, text, start, bytes, length, text_stamp, stamp, found);
+    }
+  };
+  std::size_t start = 0;
+  for (; start + longest_head <= text.size(); ++start) {
+    const std::uint32_t bytes = four_bytes_at(bytes_of(text) + start);
+    look_up(start, bytes, longest_head);
+    if (matcher.has_three_byte_heads) {
+      look_up(start, first_bytes(bytes, three_bytes), three_bytes);
+    }
   }
-  std::uint32_t three = first_bytes(head_bytes(text, 0), three_bytes) << 8;
-  for (std::size_t start = 0; start + three_bytes <= text.size(); ++start) {
-    three = (three >> 8) | std::uint32_t{byte_at(text, start + 2)} << 16;
-    if (!may_start_a_long_head(matcher, three)) {
-      continue;
-    }
-    const std::uint32_t bytes = head_bytes(text, start);
-    find_head(matcher, text, start, bytes, three_bytes, text_stamp, stamp, found);
-    if (text.size() - start >= longest_head) {
-      find_head(matcher, text, start, bytes, longest_head, text_stamp, stamp, found);
-    }
+  for (; start + three_bytes <= text.size() && matcher.has_three_byte_heads; ++start) {
+    look_up(start, head_bytes(text, start), three_bytes);
   }
 }
 

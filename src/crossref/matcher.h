@@ -36,11 +36,12 @@ struct NameMatcher {
   // Per byte: bit h - 1 is set when a head of h bytes, one or two, begins with that byte.
   std::array<std::uint8_t, 256> short_heads{};
   bool has_short_heads = false;
-  // A bit per hash of three bytes, set for the first three bytes of every longer head: most
-  // positions of a text are passed over on a clear bit, without a probe. 2 to the power
-  // `filter_bits` bits.
+  // A bit per hash of a head of three or four bytes, set for every such head: most positions
+  // of a text are passed over on clear bits, without a probe. 2 to the power
+  // 32 - `filter_shift` bits.
   std::vector<std::uint64_t> long_head_filter;
-  unsigned filter_bits = 0;
+  unsigned filter_shift = 32;
+  bool has_three_byte_heads = false;
 };
 
 // Builds the matcher of `names` (name i is reported as i). Names must be non-empty; a name may
