@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::int32_t no_name = -1;
 constexpr std::uint32_t length_bits = 3; // the head length in the low bits of a slot's tag
+constexpr std::size_t three_bytes = 3;
+constexpr std::size_t filter_word_bits = 64;
 
 unsigned char byte_at(std::string_view text, std::size_t offset) {
   return static_cast<unsigned char>(text[offset]);
@@ -47,12 +49,18 @@ std::size_t head_length(std::string_view name) {
   return std::min(longest_head, name.size());
 }
 
+std::string_view text_of(const NameMatcher &matcher, const DistinctName &name) {
+  return {matcher.name_bytes.data() + name.offset, name.length};
+}
+
+// ---- The head table and its filter
+
 std::size_t slot_of(std::uint32_t bytes, std::size_t length, std::size_t slot_mask) {
   const std::uint64_t key = (std::uint64_t{bytes} << length_bits) | length;
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & slot_mask;
 }
 
-// The group whose head is the `length` bytes `bytes`, or -1.
+// The first distinct name of the group whose head is the `length` bytes `bytes`, or -1.
 std::int32_t group_of(const NameMatcher &matcher, std::uint32_t bytes, std::size_t length) {
   const std::size_t slot_mask = matcher.heads.size() - 1;
   for (std::size_t slot = slot_of(bytes, length, slot_mask);; slot = (slot + 1) & slot_mask) {
@@ -66,9 +74,6 @@ std::int32_t group_of(const NameMatcher &matcher, std::uint32_t bytes, std::size
   }
 }
 
-constexpr std::size_t filter_word_bits = 64;
-constexpr std::size_t three_bytes = 3;
-
 // The filter bit of a head of three or four bytes; the two lengths hash apart.
 std::size_t filter_bit(const NameMatcher &matcher, std::uint32_t bytes, std::size_t length) {
   const std::uint32_t factor = length == three_bytes ? 0x85EBCA77U : 0x9E3779B1U;
@@ -81,13 +86,15 @@ bool may_be_a_head(const NameMatcher &matcher, std::uint32_t bytes, std::size_t 
   return (matcher.long_head_filter[bit / filter_word_bits] >> (bit % filter_word_bits) & 1U) != 0;
 }
 
-void add_head(NameMatcher &matcher, std::uint32_t bytes, std::size_t length, std::uint32_t group) {
+void add_head(NameMatcher &matcher, std::uint32_t bytes, std::size_t length,
+              std::uint32_t first_distinct) {
   const std::size_t slot_mask = matcher.heads.size() - 1;
   std::size_t slot = slot_of(bytes, length, slot_mask);
   while (matcher.heads[slot].tag != 0) {
     slot = (slot + 1) & slot_mask;
   }
-  matcher.heads[slot] = {bytes, (group << length_bits) | static_cast<std::uint32_t>(length)};
+  matcher.heads[slot] = {bytes,
+                         (first_distinct << length_bits) | static_cast<std::uint32_t>(length)};
   if (length < three_bytes) {
     matcher.short_heads[bytes & 0xFFU] |= static_cast<std::uint8_t>(1U << (length - 1));
     matcher.has_short_heads = true;
@@ -98,21 +105,27 @@ void add_head(NameMatcher &matcher, std::uint32_t bytes, std::size_t length, std
   matcher.has_three_byte_heads = matcher.has_three_byte_heads || length == three_bytes;
 }
 
-// Name numbers in byte order of their names, equal names in ascending order. The first eight
-// bytes, compared as one number, decide almost every comparison.
+// ---- Building
+
+// The numbers of the non-empty names in byte order of their names, equal names in ascending
+// order. The first eight bytes, compared as one number, decide almost every comparison.
 std::vector<std::uint32_t> sorted_order(const std::vector<std::string_view> &names) {
   struct Keyed {
     std::uint64_t key;
     std::uint32_t number;
   };
-  std::vector<Keyed> keyed(names.size());
+  std::vector<Keyed> keyed;
+  keyed.reserve(names.size());
   for (std::size_t number = 0; number < names.size(); ++number) {
     const std::string_view name = names[number];
+    if (name.empty()) {
+      continue;
+    }
     std::uint64_t key = 0;
     for (std::size_t k = 0; k < 8; ++k) {
       key = (key << 8) | (k < name.size() ? byte_at(name, k) : 0U);
     }
-    keyed[number] = {key, static_cast<std::uint32_t>(number)};
+    keyed.push_back({key, static_cast<std::uint32_t>(number)});
   }
   std::sort(keyed.begin(), keyed.end(), [&names](const Keyed &a, const Keyed &b) {
     if (a.key != b.key) {
@@ -121,7 +134,7 @@ std::vector<std::uint32_t> sorted_order(const std::vector<std::string_view> &nam
     const int order = names[a.number].compare(names[b.number]);
     return order != 0 ? order < 0 : a.number < b.number;
   });
-  std::vector<std::uint32_t> order(names.size());
+  std::vector<std::uint32_t> order(keyed.size());
   std::transform(keyed.begin(), keyed.end(), order.begin(),
                  [](const Keyed &entry) { return entry.number; });
   return order;
@@ -129,14 +142,20 @@ std::vector<std::uint32_t> sorted_order(const std::vector<std::string_view> &nam
 
 void collect_distinct(NameMatcher &matcher, const std::vector<std::string_view> &names) {
   matcher.members = sorted_order(names);
+  std::string_view previous;
   for (std::size_t k = 0; k < matcher.members.size(); ++k) {
     const std::string_view name = names[matcher.members[k]];
-    if (matcher.distinct.empty() || matcher.distinct.back() != name) {
-      matcher.distinct.push_back(name);
-      matcher.first_member.push_back(static_cast<std::uint32_t>(k));
+    if (k != 0 && name == previous) {
+      continue;
     }
+    const auto offset = static_cast<std::uint32_t>(matcher.name_bytes.size());
+    matcher.name_bytes.insert(matcher.name_bytes.end(), name.begin(), name.end());
+    matcher.distinct.push_back({offset, static_cast<std::uint32_t>(name.size()),
+                                static_cast<std::uint32_t>(k), 0, no_name});
+    previous = name;
   }
-  matcher.first_member.push_back(static_cast<std::uint32_t>(matcher.members.size()));
+  matcher.distinct.push_back({static_cast<std::uint32_t>(matcher.name_bytes.size()), 0,
+                              static_cast<std::uint32_t>(matcher.members.size()), 0, no_name});
 }
 
 bool same_head(std::string_view a, std::string_view b) {
@@ -145,51 +164,65 @@ bool same_head(std::string_view a, std::string_view b) {
 }
 
 // Names with one head stand together in byte order; within a group the names that are prefixes
-// of a name are those on the stack of prefixes when it comes.
+// of a name are those on the stack of prefixes when it comes. Each name learns how many names
+// of its group follow from it on; only the first one's count is read.
 void form_groups(NameMatcher &matcher) {
-  matcher.shorter_prefix.assign(matcher.distinct.size(), no_name);
+  const std::size_t count = matcher.distinct.size() - 1;
   std::vector<std::int32_t> prefixes;
-  for (std::size_t d = 0; d < matcher.distinct.size(); ++d) {
-    const std::string_view name = matcher.distinct[d];
-    if (d == 0 || !same_head(matcher.distinct[d - 1], name)) {
-      matcher.group_first.push_back(static_cast<std::uint32_t>(d));
+  std::size_t group_start = 0;
+  for (std::size_t d = 0; d <= count; ++d) {
+    const std::string_view name = d < count ? text_of(matcher, matcher.distinct[d]) : "";
+    if (d == count || (d != 0 && !same_head(text_of(matcher, matcher.distinct[d - 1]), name))) {
+      for (std::size_t member = group_start; member < d; ++member) {
+        matcher.distinct[member].group_size = static_cast<std::uint32_t>(d - member);
+      }
+      group_start = d;
       prefixes.clear();
     }
+    if (d == count) {
+      break;
+    }
     while (!prefixes.empty() &&
-           !name.starts_with(matcher.distinct[static_cast<std::size_t>(prefixes.back())])) {
+           !name.starts_with(
+               text_of(matcher, matcher.distinct[static_cast<std::size_t>(prefixes.back())]))) {
       prefixes.pop_back();
     }
     if (!prefixes.empty()) {
-      matcher.shorter_prefix[d] = prefixes.back();
+      matcher.distinct[d].shorter_prefix = prefixes.back();
     }
     prefixes.push_back(static_cast<std::int32_t>(d));
   }
-  matcher.group_first.push_back(static_cast<std::uint32_t>(matcher.distinct.size()));
 }
 
 // At most seven heads in ten slots keeps the probe sequences short; sixteen filter bits to a
 // head leave about one bit in seventeen set.
 void fill_head_table(NameMatcher &matcher) {
-  const std::size_t groups = matcher.group_first.size() - 1;
+  const std::size_t count = matcher.distinct.size() - 1;
+  std::size_t groups = 0;
+  for (std::size_t d = 0; d < count; d += matcher.distinct[d].group_size) {
+    ++groups;
+  }
   matcher.heads.assign(std::bit_ceil(groups * 10 / 7 + 1), HeadSlot{});
   const std::size_t filter_size =
       std::bit_ceil(std::max<std::size_t>(groups * 16, filter_word_bits));
   matcher.filter_shift = 32U - static_cast<unsigned>(std::countr_zero(filter_size));
   matcher.long_head_filter.assign(filter_size / filter_word_bits, 0);
-  for (std::size_t g = 0; g < groups; ++g) {
-    const std::string_view name = matcher.distinct[matcher.group_first[g]];
-    add_head(matcher, head_bytes(name, 0), head_length(name), static_cast<std::uint32_t>(g));
+  for (std::size_t d = 0; d < count; d += matcher.distinct[d].group_size) {
+    const std::string_view name = text_of(matcher, matcher.distinct[d]);
+    add_head(matcher, head_bytes(name, 0), head_length(name), static_cast<std::uint32_t>(d));
   }
 }
+
+// ---- Finding
 
 // Appends distinct name `d` and the names below it on its prefix chain, up to the first one
 // already stamped for this text: that one had its whole chain stamped with it.
 void report_chain(const NameMatcher &matcher, std::int32_t d, std::uint32_t text_stamp,
                   std::vector<std::uint32_t> &stamp, std::vector<int> &found) {
-  for (; d != no_name; d = matcher.shorter_prefix[static_cast<std::size_t>(d)]) {
-    const auto distinct_name = static_cast<std::size_t>(d);
-    const std::uint32_t first = matcher.first_member[distinct_name];
-    const std::uint32_t last = matcher.first_member[distinct_name + 1];
+  while (d != no_name) {
+    const auto at = static_cast<std::size_t>(d);
+    const std::uint32_t first = matcher.distinct[at].first_member;
+    const std::uint32_t last = matcher.distinct[at + 1].first_member;
     if (stamp[matcher.members[first]] == text_stamp) {
       return;
     }
@@ -197,12 +230,8 @@ void report_chain(const NameMatcher &matcher, std::int32_t d, std::uint32_t text
       stamp[matcher.members[k]] = text_stamp;
       found.push_back(static_cast<int>(matcher.members[k]));
     }
+    d = matcher.distinct[at].shorter_prefix;
   }
-}
-
-std::size_t common_length(std::string_view a, std::string_view b) {
-  const auto differs = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-  return static_cast<std::size_t>(differs.first - a.begin());
 }
 
 // Whether `rest` begins with `name`, whose first `known` bytes it is known to hold. Most names
@@ -219,29 +248,37 @@ bool begins_with(std::string_view rest, std::string_view name, std::size_t known
   return true;
 }
 
-// Reports the names of group `group` that `rest` begins with; `rest` begins with the group's
-// head. In a larger group the longest of them is a prefix of the last name not above `rest` in
-// byte order, and so lies on that name's prefix chain.
-void find_in_group(const NameMatcher &matcher, std::size_t group, std::string_view rest,
+std::size_t common_length(std::string_view a, std::string_view b) {
+  const auto differs = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  return static_cast<std::size_t>(differs.first - a.begin());
+}
+
+// Reports the names of the group from distinct name `first` that `rest` begins with; `rest`
+// begins with the group's head. In a larger group the longest of them is a prefix of the last
+// name not above `rest` in byte order, and so lies on that name's prefix chain.
+void find_in_group(const NameMatcher &matcher, std::size_t first, std::string_view rest,
                    std::uint32_t text_stamp, std::vector<std::uint32_t> &stamp,
                    std::vector<int> &found) {
-  const std::uint32_t first = matcher.group_first[group];
-  const std::uint32_t last = matcher.group_first[group + 1];
-  if (last - first == 1) {
-    if (begins_with(rest, matcher.distinct[first], longest_head)) {
+  const DistinctName &lead = matcher.distinct[first];
+  if (lead.group_size == 1) {
+    if (begins_with(rest, text_of(matcher, lead), longest_head)) {
       report_chain(matcher, static_cast<std::int32_t>(first), text_stamp, stamp, found);
     }
     return;
   }
-  const auto names = matcher.distinct.begin();
-  const auto above = std::upper_bound(names + first, names + last, rest);
-  if (above == names + first) {
+  const auto group = matcher.distinct.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto above = std::upper_bound(group, group + lead.group_size, rest,
+                                      [&matcher](std::string_view text, const DistinctName &name) {
+                                        return text < text_of(matcher, name);
+                                      });
+  if (above == group) {
     return;
   }
-  auto d = static_cast<std::int32_t>(above - 1 - names);
-  const std::size_t matched = common_length(matcher.distinct[static_cast<std::size_t>(d)], rest);
-  while (d != no_name && matcher.distinct[static_cast<std::size_t>(d)].size() > matched) {
-    d = matcher.shorter_prefix[static_cast<std::size_t>(d)];
+  auto d = static_cast<std::int32_t>(above - 1 - matcher.distinct.begin());
+  const std::size_t matched =
+      common_length(text_of(matcher, matcher.distinct[static_cast<std::size_t>(d)]), rest);
+  while (d != no_name && matcher.distinct[static_cast<std::size_t>(d)].length > matched) {
+    d = matcher.distinct[static_cast<std::size_t>(d)].shorter_prefix;
   }
   report_chain(matcher, d, text_stamp, stamp, found);
 }
@@ -250,9 +287,9 @@ void find_in_group(const NameMatcher &matcher, std::size_t group, std::string_vi
 void find_head(const NameMatcher &matcher, std::string_view text, std::size_t start,
                std::uint32_t bytes, std::size_t length, std::uint32_t text_stamp,
                std::vector<std::uint32_t> &stamp, std::vector<int> &found) {
-  const std::int32_t group = group_of(matcher, first_bytes(bytes, length), length);
-  if (group != no_name) {
-    find_in_group(matcher, static_cast<std::size_t>(group), text.substr(start), text_stamp, stamp,
+  const std::int32_t first = group_of(matcher, first_bytes(bytes, length), length);
+  if (first != no_name) {
+    find_in_group(matcher, static_cast<std::size_t>(first), text.substr(start), text_stamp, stamp,
                   found);
   }
 }

@@ -55,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FindNamesTest,
     ::testing::Values(
         MatchCase{"NoNames", {}, " MOV AX,BX ", {}}, MatchCase{"EmptyText", {"A"}, "", {}},
+        MatchCase{"AnEmptyNameIsNeverReported", {"", "AB", ""}, " AB ", {"AB"}},
         MatchCase{"NameEqualToTheWholeText", {"BUF"}, "BUF", {"BUF"}},
         MatchCase{"NameLongerThanTheText", {"BUFFER"}, "BUF", {}},
         MatchCase{"NameInsideALongerWord", {"BUF"}, " MOV AX,BUFFER ", {"BUF"}},
@@ -171,9 +172,9 @@ TEST(BuildMatcherTest, ThirtyThousandTenCharacterNamesTakeAFewMegabytes) {
 
   const NameMatcher matcher = build_matcher(names);
 
-  const std::size_t total = bytes_of(matcher.distinct) + bytes_of(matcher.first_member) +
-                            bytes_of(matcher.members) + bytes_of(matcher.group_first) +
-                            bytes_of(matcher.shorter_prefix) + bytes_of(matcher.heads);
+  const std::size_t total = bytes_of(matcher.distinct) + bytes_of(matcher.name_bytes) +
+                            bytes_of(matcher.members) + bytes_of(matcher.heads) +
+                            bytes_of(matcher.long_head_filter);
   EXPECT_LT(total, std::size_t{6} << 20);
   std::vector<std::uint32_t> stamp(names.size(), 0);
   std::vector<int> found;

@@ -28,30 +28,23 @@ bool can_be_found(std::string_view name) {
   });
 }
 
-// The entries whose names can be found, in entry order, with those names. An empty name stands
-// in every search text; its entries are kept apart.
+// The names to look for, name k being entry k + 1's: empty where the name can never be found
+// (the matcher reports no empty name). An empty name stands in every search text; its entries
+// are kept apart.
 struct FindableNames {
   std::vector<std::string_view> names;
-  std::vector<int> entries;
   std::vector<int> entries_of_empty_name;
 };
 
-std::string_view name_of(int entry) {
-  return label_table.label_name[entry_index(entry)];
-}
-
 FindableNames findable_names(int label_count) {
   FindableNames findable;
+  findable.names.reserve(static_cast<std::size_t>(label_count));
   for (int entry = 1; entry <= label_count; ++entry) {
-    const std::string_view name = name_of(entry);
+    const std::string_view name = label_table.label_name[entry_index(entry)];
     if (name.empty()) {
       findable.entries_of_empty_name.push_back(entry);
-      continue;
     }
-    if (can_be_found(name)) {
-      findable.names.push_back(name);
-      findable.entries.push_back(entry);
-    }
+    findable.names.push_back(can_be_found(name) ? name : std::string_view());
   }
   return findable;
 }
@@ -124,8 +117,8 @@ void record_line(ReferencePass &pass, std::string_view line, Integer line_number
   pass.found.clear();
   find_names(pass.matcher, pass.search_text, pass.stamp, pass.stamps, pass.found);
   for (const int name : pass.found) {
-    add_reference_after(pass.first_free, pass.findable.entries[static_cast<std::size_t>(name)],
-                        line_number);
+    const int entry = name + 1;
+    add_reference_after(pass.first_free, entry, line_number);
   }
   for (const int entry : pass.findable.entries_of_empty_name) {
     add_reference_after(pass.first_free, entry, line_number);

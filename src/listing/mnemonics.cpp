@@ -291,6 +291,14 @@ constexpr std::uint64_t packed_key(std::string_view word) {
   return key | word.size();
 }
 
+std::size_t first_slot(std::uint64_t key) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 55) & (mnemonic_key_slots - 1);
+}
+
+std::size_t next_slot(std::size_t slot) {
+  return (slot + 1) & (mnemonic_key_slots - 1);
+}
+
 constexpr std::array<std::uint64_t, mnemonic_count> make_sorted_keys() {
   std::array<std::uint64_t, mnemonic_count> keys{};
   for (std::size_t index = 0; index < keys.size(); ++index) {
@@ -327,15 +335,31 @@ static_assert(std::adjacent_find(keys_of_words.begin(), keys_of_words.end()) ==
 
 void load_mnemonics() {
   mnemonic_table.words = mnemonic_words;
-  mnemonic_table.sorted_keys = keys_of_words;
+  mnemonic_table.key_slots.fill(0);
+  for (const std::string_view word : mnemonic_words) {
+    const std::uint64_t key = packed_key(word);
+    std::size_t slot = first_slot(key);
+    while (mnemonic_table.key_slots[slot] != 0) {
+      slot = next_slot(slot);
+    }
+    mnemonic_table.key_slots[slot] = key;
+  }
 }
 
 bool is_mnemonic(std::string_view word) {
   if (word.size() < shortest_mnemonic || word.size() > longest_mnemonic) {
     return false;
   }
-  const std::array<std::uint64_t, mnemonic_count> &keys = mnemonic_table.sorted_keys;
-  return std::binary_search(keys.begin(), keys.end(), packed_key(word));
+  const std::uint64_t key = packed_key(word);
+  for (std::size_t slot = first_slot(key);; slot = next_slot(slot)) {
+    const std::uint64_t held = mnemonic_table.key_slots[slot];
+    if (held == key) {
+      return true;
+    }
+    if (held == 0) {
+      return false;
+    }
+  }
 }
 
 } // namespace morvane

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace morvane {
 
@@ -125,9 +127,25 @@ unsigned char upper_case_byte(unsigned char byte) {
   return upper_case_table[byte];
 }
 
+// Eight bytes at a time while none of them is above 7Fh: then only a to z change, by 20h each,
+// and adding to every byte at once carries into no neighbour.
 void upper_case_in_place(Text &text) {
-  for (char &byte : text) {
-    byte = static_cast<char>(upper_case_table[static_cast<unsigned char>(byte)]);
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t high_bits = 0x80 * ones;
+  std::size_t at = 0;
+  for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if ((word & high_bits) != 0) {
+      break;
+    }
+    const std::uint64_t from_a = word + (0x80 - 'a') * ones;       // high bit set from 'a' on
+    const std::uint64_t beyond_z = word + (0x80 - 'z' - 1) * ones; // set beyond 'z'
+    word ^= ((from_a ^ beyond_z) & high_bits) >> 2; // 80h >> 2 is the 20h between the cases
+    std::memcpy(text.data() + at, &word, sizeof word);
+  }
+  for (; at < text.size(); ++at) {
+    text[at] = static_cast<char>(upper_case_table[static_cast<unsigned char>(text[at])]);
   }
 }
 
