@@ -194,8 +194,8 @@ void form_groups(NameMatcher &matcher) {
   }
 }
 
-// At most seven heads in ten slots keeps the probe sequences short; sixteen filter bits to a
-// head leave about one bit in seventeen set.
+// At most seven heads in ten slots keeps the probe sequences short; 32 filter bits to a
+// head leave about one bit in 33 set.
 void fill_head_table(NameMatcher &matcher) {
   const std::size_t count = matcher.distinct.size() - 1;
   std::size_t groups = 0;
@@ -204,7 +204,7 @@ void fill_head_table(NameMatcher &matcher) {
   }
   matcher.heads.assign(std::bit_ceil(groups * 10 / 7 + 1), HeadSlot{});
   const std::size_t filter_size =
-      std::bit_ceil(std::max<std::size_t>(groups * 16, filter_word_bits));
+      std::bit_ceil(std::max<std::size_t>(groups * 32, filter_word_bits));
   matcher.filter_shift = 32U - static_cast<unsigned>(std::countr_zero(filter_size));
   matcher.long_head_filter.assign(filter_size / filter_word_bits, 0);
   for (std::size_t d = 0; d < count; d += matcher.distinct[d].group_size) {
