@@ -95,8 +95,8 @@ void add_head(NameMatcher &matcher, std::uint32_t bytes, std::size_t length,
   }
   matcher.heads[slot] = {bytes,
                          (first_distinct << length_bits) | static_cast<std::uint32_t>(length)};
+  matcher.head_lengths[bytes & 0xFFU] |= static_cast<std::uint8_t>(1U << (length - 1));
   if (length < three_bytes) {
-    matcher.short_heads[bytes & 0xFFU] |= static_cast<std::uint8_t>(1U << (length - 1));
     matcher.has_short_heads = true;
     return;
   }
@@ -151,11 +151,11 @@ void collect_distinct(NameMatcher &matcher, const std::vector<std::string_view> 
     const auto offset = static_cast<std::uint32_t>(matcher.name_bytes.size());
     matcher.name_bytes.insert(matcher.name_bytes.end(), name.begin(), name.end());
     matcher.distinct.push_back({offset, static_cast<std::uint32_t>(name.size()),
-                                static_cast<std::uint32_t>(k), 0, no_name});
+                                static_cast<std::uint32_t>(k), matcher.members[k], 0, no_name});
     previous = name;
   }
   matcher.distinct.push_back({static_cast<std::uint32_t>(matcher.name_bytes.size()), 0,
-                              static_cast<std::uint32_t>(matcher.members.size()), 0, no_name});
+                              static_cast<std::uint32_t>(matcher.members.size()), 0, 0, no_name});
 }
 
 bool same_head(std::string_view a, std::string_view b) {
@@ -221,12 +221,11 @@ void report_chain(const NameMatcher &matcher, std::int32_t d, std::uint32_t text
                   std::vector<std::uint32_t> &stamp, std::vector<int> &found) {
   while (d != no_name) {
     const auto at = static_cast<std::size_t>(d);
-    const std::uint32_t first = matcher.distinct[at].first_member;
-    const std::uint32_t last = matcher.distinct[at + 1].first_member;
-    if (stamp[matcher.members[first]] == text_stamp) {
+    const DistinctName &name = matcher.distinct[at];
+    if (stamp[name.lead_member] == text_stamp) {
       return;
     }
-    for (std::uint32_t k = first; k < last; ++k) {
+    for (std::uint32_t k = name.first_member; k < matcher.distinct[at + 1].first_member; ++k) {
       stamp[matcher.members[k]] = text_stamp;
       found.push_back(static_cast<int>(matcher.members[k]));
     }
@@ -294,11 +293,13 @@ void find_head(const NameMatcher &matcher, std::string_view text, std::size_t st
   }
 }
 
+constexpr unsigned short_lengths = 0b0011; // bits of head_lengths for heads of one or two bytes
+
 // The names of one or two bytes: looked up where the byte table says one may start.
 void find_short_names(const NameMatcher &matcher, std::string_view text, std::uint32_t text_stamp,
                       std::vector<std::uint32_t> &stamp, std::vector<int> &found) {
   for (std::size_t start = 0; start < text.size(); ++start) {
-    const unsigned lengths = matcher.short_heads[byte_at(text, start)];
+    const unsigned lengths = matcher.head_lengths[byte_at(text, start)] & short_lengths;
     if (lengths == 0) {
       continue;
     }
@@ -322,6 +323,9 @@ void find_long_names(const NameMatcher &matcher, std::string_view text, std::uin
   };
   std::size_t start = 0;
   for (; start + longest_head <= text.size(); ++start) {
+    if ((matcher.head_lengths[byte_at(text, start)] & ~short_lengths) == 0) {
+      continue;
+    }
     const std::uint32_t bytes = four_bytes_at(bytes_of(text) + start);
     look_up(start, bytes, longest_head);
     if (matcher.has_three_byte_heads) {

@@ -23,12 +23,14 @@ struct HeadSlot {
 };
 
 // A distinct name: its bytes in `name_bytes`, the names given equal to it (`members` from
-// `first_member` up to the next distinct name's), the number of distinct names in its group
-// from it on, and the longest name of its group that is a proper prefix of it, or -1.
+// `first_member` up to the next distinct name's, the first of them also in `lead_member`), the
+// number of distinct names in its group from it on, and the longest name of its group that is a
+// proper prefix of it, or -1.
 struct DistinctName {
   std::uint32_t offset;
   std::uint32_t length;
   std::uint32_t first_member;
+  std::uint32_t lead_member;
   std::uint32_t group_size;
   std::int32_t shorter_prefix;
 };
@@ -41,8 +43,8 @@ struct NameMatcher {
   std::vector<char> name_bytes;
   std::vector<std::uint32_t> members; // given numbers, ascending within each distinct name
   std::vector<HeadSlot> heads;        // open addressing, a power of two in size
-  // Per byte: bit h - 1 is set when a head of h bytes, one or two, begins with that byte.
-  std::array<std::uint8_t, 256> short_heads{};
+  // Per byte: bit h - 1 is set when a head of h bytes begins with that byte.
+  std::array<std::uint8_t, 256> head_lengths{};
   bool has_short_heads = false;
   bool has_three_byte_heads = false;
   // A bit per hash of a head of three or four bytes, set for every such head. 2 to the power

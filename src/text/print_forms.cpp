@@ -11,25 +11,29 @@ namespace {
 // The digits of a value, with its "-" in front when it is negative, built from the back of a
 // buffer long enough for any Integer: no text is made until the form is complete.
 struct Digits {
-  std::array<char, 16> buffer;
+  std::array<char, 8> buffer;
   std::size_t first = buffer.size();
 
   std::string_view text() const { return {buffer.data() + first, buffer.size() - first}; }
 };
 
 // The decimal digits of `magnitude` with no leading zeros ("0" for zero).
-void put_magnitude(Digits &digits, int magnitude) {
+void put_magnitude(Digits &digits, unsigned magnitude) {
   do {
     digits.buffer[--digits.first] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude > 0);
 }
 
+unsigned magnitude_of(int whole) {
+  return static_cast<unsigned>(whole < 0 ? -whole : whole);
+}
+
 // A negative value is written with its "-" in front, which takes a place like a digit.
 Digits signed_digits(Integer value) {
   const int whole = value;
   Digits digits;
-  put_magnitude(digits, whole < 0 ? -whole : whole);
+  put_magnitude(digits, magnitude_of(whole));
   if (whole < 0) {
     digits.buffer[--digits.first] = '-';
   }
@@ -42,7 +46,7 @@ Digits signed_digits(Integer value) {
 Text print_form(Integer value) {
   const int whole = value;
   Digits digits;
-  put_magnitude(digits, whole < 0 ? -whole : whole);
+  put_magnitude(digits, magnitude_of(whole));
   digits.buffer[--digits.first] = whole < 0 ? '-' : blank;
   const std::string_view text = digits.text();
   Text form(text.size() + 1, blank);
@@ -50,18 +54,11 @@ Text print_form(Integer value) {
   return form;
 }
 
-// The form is made in the digits' buffer when it fits there, else at its final length with
-// blanks or a "%" in front and the digits copied in.
+// The form is made at its final length, blanks or a "%" in front, and the digits copied in.
 Text patterned_form(std::string_view pattern, Integer value) {
-  Digits digits = signed_digits(value);
+  const Digits digits = signed_digits(value);
   const std::string_view text = digits.text();
   const std::size_t width = pattern.size();
-  if (text.size() <= width && width <= digits.buffer.size()) {
-    const std::size_t first = digits.buffer.size() - width;
-    std::fill(digits.buffer.begin() + static_cast<std::ptrdiff_t>(first),
-              digits.buffer.begin() + static_cast<std::ptrdiff_t>(digits.first), blank);
-    return Text(digits.buffer.data() + first, width);
-  }
   Text form = text.size() > width ? Text(text.size() + 1, '%') : Text(width, blank);
   std::copy(text.begin(), text.end(), form.end() - static_cast<std::ptrdiff_t>(text.size()));
   return form;
