@@ -131,11 +131,9 @@ void build_search_text(std::string_view line, Text &search_text) {
   const std::string_view source = part_from(line, source_start);
   const std::string_view before_comment = source.substr(0, source.find(comment_mark));
   const std::string_view words = trim_leading_blanks(before_comment);
-  const std::size_t first_blank = words.find(blank);
-  search_text.clear();
-  if (first_blank != std::string_view::npos) {
-    search_text.append(words.substr(first_blank));
-  }
+  // The first word is short: a plain search beats a call.
+  const auto first_blank = std::find(words.begin(), words.end(), blank);
+  search_text.assign(first_blank, words.end());
   search_text.push_back(blank);
   upper_case_in_place(search_text);
 }

@@ -3,6 +3,8 @@
 #include "listing/mnemonics.h"
 #include "text/line_files.h"
 
+#include <algorithm>
+
 namespace morvane {
 
 ScannerValues scanner;
@@ -28,8 +30,10 @@ std::string_view source_of(std::string_view line) {
 // Splits the source at its first blank as if one blank were appended to it: the first word
 // before that blank, the rest after it, ending in the appended blank unless it is empty.
 void split_source(std::string_view source, ScannerValues &values) {
-  const std::size_t first_blank = source.find(blank);
-  if (first_blank == std::string_view::npos) {
+  // The first word is short: a plain search beats a call.
+  const auto first_blank =
+      static_cast<std::size_t>(std::find(source.begin(), source.end(), blank) - source.begin());
+  if (first_blank == source.size()) {
     values.first_word.assign(source);
     values.rest_text.clear();
     return;

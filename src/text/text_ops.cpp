@@ -115,10 +115,11 @@ std::string_view part_of(std::string_view text, int p, int n) {
   return text.substr(offset_of(text, p), static_cast<std::size_t>(n));
 }
 
+// Most texts start with no blank or a few: a plain loop.
 std::string_view trim_leading_blanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(blank);
-  if (first == std::string_view::npos) {
-    return {};
+  std::size_t first = 0;
+  while (first < text.size() && text[first] == blank) {
+    ++first;
   }
   return text.substr(first);
 }
