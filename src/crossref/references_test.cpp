@@ -261,6 +261,7 @@ struct GeneratedCase {
   unsigned seed;
   Integer label_count; // sets the positions per label
   int line_count;
+  int longest_name = 4; // longer names share their first four bytes and stand in each other
 };
 
 void PrintTo(const GeneratedCase &c, std::ostream *out) {
@@ -287,7 +288,7 @@ TEST_P(GeneratedListingTest, AgreesWithThePlainPass) {
 
   std::vector<Text> names;
   for (int entry = 1; entry <= c.label_count; ++entry) {
-    names.push_back(pick(1, 50) == 1 ? Text() : word(4));
+    names.push_back(pick(1, 50) == 1 ? Text() : word(c.longest_name));
   }
   std::vector<std::string> lines;
   int number = 0;
@@ -324,7 +325,9 @@ TEST_P(GeneratedListingTest, AgreesWithThePlainPass) {
 INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedListingTest,
                          ::testing::Values(GeneratedCase{1, 5, 300}, GeneratedCase{2, 60, 400},
                                            GeneratedCase{3, 300, 400}, GeneratedCase{4, 3000, 500},
-                                           GeneratedCase{5, 12000, 300}));
+                                           GeneratedCase{5, 12000, 300},
+                                           GeneratedCase{6, 400, 400, 9},
+                                           GeneratedCase{7, 3000, 500, 9}));
 
 } // namespace
 } // namespace morvane
