@@ -39,7 +39,7 @@ void check_reading(std::string_view bytes) {
   try {
     for (; index < expected.size(); ++index) {
       check(!at_end(input_file), "at_end is true with a line left");
-      const Text &line = read_line(input_file);
+      const std::string_view line = read_line(input_file);
       check(expected[index].size() <= max_text_length, "a line over 32750 bytes was read");
       check(line == expected[index], "read_line gave a line other than the file holds");
     }

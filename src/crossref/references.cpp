@@ -147,7 +147,7 @@ void collect_references() {
   start_pass(pass, scanner.label_count);
   scanner.summary_position = 0;
   while (scanner.summary_position < summary_threshold) {
-    const Text &line = read_line(listing_file);
+    const std::string_view line = read_line(listing_file);
     scanner.summary_position = find_summary(line);
     const Real number_value = text_value(number_field(line));
     if (!(number_value > 0)) {

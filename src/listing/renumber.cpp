@@ -36,7 +36,7 @@ void copy_through_summary() {
   Integer new_number = 0;
   scanner.summary_position = 0;
   while (scanner.summary_position < summary_threshold) {
-    const Text &line = read_line(listing_file);
+    const std::string_view line = read_line(listing_file);
     scanner.summary_position = find_summary(line);
     if (scanner.summary_position >= summary_threshold || text_length(line) <= kept_head_length) {
       copy_line(line);

@@ -115,7 +115,7 @@ struct LineFile {
   bool no_more_data = false;    // input: the physical end or the 1Ah is in the buffer
   std::int64_t read_offset = 0; // input: where the next block starts in the file
   LineEnd line_end = LineEnd::undecided;
-  Text line;                // input: the line last read, reused from line to line
+  Text line;                // input: a line cut by the end of a block, collected
   std::uint16_t column = 0; // output: bytes written since the last line end
 };
 
@@ -433,30 +433,38 @@ void rename_file(std::string_view old_path, std::string_view new_path) {
     raise_failure(failure_number, rename_refused);
 }
 
-const Text &read_line(int file_number) {
+// A line that lies whole in the read-ahead is handed back where it stands there; only a line
+// cut by the end of a block is collected in `line`, and so is one whose CR ends the block, since
+// looking for its LF refills the buffer.
+std::string_view read_line(int file_number) {
   LineFile &file = open_file(file_number, Direction::input,
                              {read_line_bad_number, read_line_not_open, read_line_wrong_direction});
-  Text &line = file.line;
-  line.clear();
+  Text &collected = file.line;
+  collected.clear();
   for (;;) {
     if (!has_byte(file)) {
-      if (line.empty())
+      if (collected.empty())
         raise_failure(failure::read_past_end, read_line_past_end);
-      return line;
+      return collected;
     }
     const std::string_view held(file.buffer.data() + file.held_start,
                                 file.held_end - file.held_start);
     const char *const line_end = find_line_end(file, held);
     const std::size_t piece =
         line_end == nullptr ? held.size() : static_cast<std::size_t>(line_end - held.data());
-    if (line.size() + piece > static_cast<std::size_t>(max_text_length))
+    if (collected.size() + piece > static_cast<std::size_t>(max_text_length))
       raise_failure(failure::text_too_long, read_line_too_long);
-    line.append(held.data(), piece);
     if (line_end == nullptr) {
+      collected.append(held.data(), piece);
       file.held_start = file.held_end;
       continue;
     }
     file.held_start += piece + 1;
+    std::string_view line = held.substr(0, piece);
+    if (!collected.empty() || file.held_start == file.held_end) {
+      collected.append(line);
+      line = collected;
+    }
     if (*line_end == carriage_return)
       skip_line_feed(file);
     return line;

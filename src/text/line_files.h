@@ -47,8 +47,8 @@ void delete_file(std::string_view path);
 void rename_file(std::string_view old_path, std::string_view new_path);
 
 // The next line of `file_number` without its line end. The text stays valid until the next
-// read from that file.
-const Text &read_line(int file_number);
+// `read_line` or `at_end` of that file.
+std::string_view read_line(int file_number);
 
 // True when nothing more can be read from `file_number` (its end, or a 1Ah byte, is next).
 bool at_end(int file_number);

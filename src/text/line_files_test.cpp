@@ -40,7 +40,7 @@ protected:
     open_input("in.lst", 1);
     std::vector<std::string> lines;
     while (!at_end(1))
-      lines.push_back(read_line(1));
+      lines.emplace_back(read_line(1));
     EXPECT_EQ(failure_raised_by([] { read_line(1); }), failure::read_past_end);
     close_all();
     return lines;

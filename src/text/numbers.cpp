@@ -460,9 +460,36 @@ bool is_leading_space(char c) {
   return c == ' ' || c == '\t' || c == '\n';
 }
 
+// At most nine digits are a whole number that an int holds.
+constexpr std::size_t most_plain_digits = 9;
+
+// A number field is most often blanks and then up to four digits that end the text: their
+// value, read at once. False for any other text, which the full grammar reads.
+bool read_plain_digits(std::string_view text, Real &value) {
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == ' ') {
+    ++at;
+  }
+  if (at == text.size() || text.size() - at > most_plain_digits) {
+    return false;
+  }
+  int digits = 0;
+  for (; at < text.size(); ++at) {
+    if (!is_decimal_digit(text[at])) {
+      return false;
+    }
+    digits = digits * 10 + (text[at] - '0');
+  }
+  value = static_cast<Real>(digits);
+  return true;
+}
+
 } // namespace
 
 Real text_value(std::string_view text, Rounding rounding) {
+  if (Real plain = 0; read_plain_digits(text, plain)) {
+    return plain;
+  }
   Scan scan{text, 0};
   while (is_leading_space(current(scan))) {
     ++scan.at;
@@ -501,11 +528,12 @@ Real floor_value(Real x) {
 }
 
 Integer round_to_integer(Real x) {
-  // Most values are whole already; they need no rounding.
+  // Most values are whole already; they need no rounding. A whole value in the range goes
+  // through double exactly, whose conversion to an int needs no change of the x87 rounding mode.
   if (x >= -32768 && x <= 32767) {
-    const auto whole = static_cast<Integer>(x);
-    if (whole == x) {
-      return whole;
+    const auto whole = static_cast<int>(static_cast<double>(x));
+    if (static_cast<Real>(whole) == x) {
+      return static_cast<Integer>(whole);
     }
   }
   // The default rounding mode, to nearest with ties to even, is never changed by this program.
