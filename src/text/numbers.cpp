@@ -463,14 +463,15 @@ bool is_leading_space(char c) {
 // At most nine digits are a whole number that an int holds.
 constexpr std::size_t most_plain_digits = 9;
 
-// A number field is most often blanks and then up to four digits that end the text: their
-// value, read at once. False for any other text, which the full grammar reads.
+// A number field is most often blanks and then up to four digits that end the text, or blanks
+// alone, or nothing: their value, read at once. False for any other text, which the full grammar
+// reads.
 bool read_plain_digits(std::string_view text, Real &value) {
   std::size_t at = 0;
   while (at < text.size() && text[at] == ' ') {
     ++at;
   }
-  if (at == text.size() || text.size() - at > most_plain_digits) {
+  if (text.size() - at > most_plain_digits) {
     return false;
   }
   int digits = 0;

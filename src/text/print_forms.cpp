@@ -11,7 +11,7 @@ namespace {
 // The digits of a value, with its "-" in front when it is negative, built from the back of a
 // buffer long enough for any Integer: no text is made until the form is complete.
 struct Digits {
-  std::array<char, 8> buffer;
+  std::array<char, 16> buffer; // room for the narrow patterns' blanks too
   std::size_t first = buffer.size();
 
   std::string_view text() const { return {buffer.data() + first, buffer.size() - first}; }
@@ -42,24 +42,35 @@ Digits signed_digits(Integer value) {
 
 } // namespace
 
-// The digits and a blank behind them.
+// The digits are put in front of the blank that ends the form.
 Text print_form(Integer value) {
   const int whole = value;
   Digits digits;
+  digits.buffer[--digits.first] = blank;
   put_magnitude(digits, magnitude_of(whole));
   digits.buffer[--digits.first] = whole < 0 ? '-' : blank;
-  const std::string_view text = digits.text();
-  Text form(text.size() + 1, blank);
-  std::copy(text.begin(), text.end(), form.begin());
-  return form;
+  return Text(digits.text());
 }
 
-// The form is made at its final length, blanks or a "%" in front, and the digits copied in.
+// The usual narrow forms are made in front of the digits in their buffer, so that the text is
+// made once, from the finished form.
 Text patterned_form(std::string_view pattern, Integer value) {
-  const Digits digits = signed_digits(value);
-  const std::string_view text = digits.text();
+  Digits digits = signed_digits(value);
   const std::size_t width = pattern.size();
-  Text form = text.size() > width ? Text(text.size() + 1, '%') : Text(width, blank);
+  const std::size_t length = digits.buffer.size() - digits.first;
+  if (length > width) {
+    digits.buffer[--digits.first] = '%';
+    return Text(digits.text());
+  }
+  if (width <= digits.buffer.size()) {
+    const std::size_t form_first = digits.buffer.size() - width;
+    std::fill(digits.buffer.begin() + static_cast<std::ptrdiff_t>(form_first),
+              digits.buffer.begin() + static_cast<std::ptrdiff_t>(digits.first), blank);
+    digits.first = form_first;
+    return Text(digits.text());
+  }
+  Text form(width, blank);
+  const std::string_view text = digits.text();
   std::copy(text.begin(), text.end(), form.end() - static_cast<std::ptrdiff_t>(text.size()));
   return form;
 }
