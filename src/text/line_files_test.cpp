@@ -372,7 +372,8 @@ TEST_F(LineFilesTest, FileNumbersAreCheckedBeforeUse) {
   EXPECT_EQ(failure_raised_by([] { open_input("in.lst", 1); }), failure::file_already_open);
   EXPECT_EQ(failure_raised_by([] { open_output("other.txt", 2); }), failure::file_already_open);
   EXPECT_EQ(failure_raised_by([] {
-              NewFile created = create_new_file("other.txt", 1);
+              NewFile created;
+              create_new_file("other.txt", created);
               open_new_output(created, 1);
             }),
             failure::file_already_open);
@@ -387,17 +388,20 @@ TEST_F(LineFilesTest, CreateNewFileNeverTakesAnExistingName) {
   put("variant.txt", "keep");
   fs::create_directory(at("dir.txt"));
   fs::create_symlink("never-made.txt", at("dangling.txt"));
-  for (const char *path : {"taken.txt", "VARIANT.TXT", "dir.txt", "dangling.txt"})
-    EXPECT_FALSE(is_open(create_new_file(path, 1).file)) << path;
+  for (const char *path : {"taken.txt", "VARIANT.TXT", "dir.txt", "dangling.txt"}) {
+    NewFile created;
+    EXPECT_EQ(create_new_file(path, created), failure::file_exists) << path;
+    EXPECT_FALSE(is_open(created.file)) << path;
+  }
   EXPECT_EQ(contents("taken.txt"), "keep");
   EXPECT_EQ(contents("variant.txt"), "keep");
   EXPECT_FALSE(fs::exists(at("never-made.txt")));
   EXPECT_FALSE(fs::exists(at("VARIANT.TXT")));
-  EXPECT_EQ(failure_raised_by([] { create_new_file("nodir/NEW.TXT", 1); }),
-            failure::path_not_found);
+  NewFile missing_directory;
+  EXPECT_EQ(create_new_file("nodir/NEW.TXT", missing_directory), failure::path_not_found);
 
-  NewFile created = create_new_file("NEW.TXT", 1);
-  ASSERT_TRUE(is_open(created.file));
+  NewFile created;
+  ASSERT_EQ(create_new_file("NEW.TXT", created), 0);
   open_new_output(created, 2);
   write_item(2, "new");
   close_all();

@@ -123,6 +123,10 @@ RunResult run_tool(const std::string &directory, const std::vector<std::string> 
   return result;
 }
 
+std::string tool_binary() {
+  return MORVANE_BINARY;
+}
+
 std::string banner() {
   return "MORVANE.EXE - a cross referencer for The Pellock Assembler.\n"
          "\n"

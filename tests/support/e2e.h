@@ -37,6 +37,9 @@ struct RunResult {
 RunResult run_tool(const std::string &directory, const std::vector<std::string> &arguments,
                    long file_size_limit = 0);
 
+// The path of the built morvane binary, for tests that start it themselves.
+std::string tool_binary();
+
 // The banner every run starts with.
 std::string banner();
 
