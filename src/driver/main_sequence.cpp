@@ -77,7 +77,7 @@ void recount_after_renumbering() {
     const RunTimeFailure after_close = close_all_after_failure(failure);
     if (after_close.failure_number != failure.failure_number ||
         after_close.failure_position != failure.failure_position)
-      throw after_close;
+      raise_failure(after_close.failure_number, after_close.failure_position);
   }
   scanner = counted;
   scanner.label_count = std::max(counted.label_count, recount);

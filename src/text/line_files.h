@@ -13,7 +13,9 @@ namespace morvane {
 // Opens the existing file `path` for reading as `file_number`.
 void open_input(std::string_view path, int file_number);
 
-// Creates or empties `path` and opens it for writing as `file_number`.
+// Creates or empties `path` and opens it for writing as `file_number`. Only a regular file of
+// that name is emptied; a symbolic link, FIFO, device or directory of that name fails with 75
+// without being written through or waited on.
 void open_output(std::string_view path, int file_number);
 
 // A file made by `create_new_file`: open for writing, and its path as resolved.
