@@ -379,8 +379,15 @@ std::string large_listing() {
   return crlf_lines(lines) + summary_line();
 }
 
-// When the signal is sent: the run is stopped at that moment and the signal waits for it.
-enum class Moment { scratch_made, scratch_a_third, scratch_two_thirds, listing_replaced };
+// A moment of a run, told by the file it watches: the run is stopped there, and whatever is
+// done to it then (a signal sent) waits for it.
+enum class Moment {
+  scratch_made,
+  scratch_a_third,
+  scratch_two_thirds,
+  listing_replaced, // the scratch file was there and is gone
+  report_gone,      // the open check has removed the old report
+};
 
 struct InterruptCase {
   const char *what;
@@ -395,9 +402,9 @@ off_t size_of(const std::string &path) {
   return stat(path.c_str(), &status) == 0 ? status.st_size : -1;
 }
 
-// True once the stopped run has reached `moment`.
-bool has_reached(Moment moment, const std::string &scratch, off_t listing_size, bool &seen) {
-  const off_t size = size_of(scratch);
+// True once the stopped run has reached `moment`; `watched` is the scratch file or the report.
+bool has_reached(Moment moment, const std::string &watched, off_t listing_size, bool &seen) {
+  const off_t size = size_of(watched);
   seen = seen || size >= 0;
   switch (moment) {
   case Moment::scratch_made:
@@ -408,13 +415,15 @@ bool has_reached(Moment moment, const std::string &scratch, off_t listing_size, 
     return size >= listing_size / 3 * 2;
   case Moment::listing_replaced:
     return seen && size < 0;
+  case Moment::report_gone:
+    return size < 0;
   }
   return false;
 }
 
 // Lets the stopped run go on in short steps until it reaches `moment`, leaving it stopped there;
 // false when it ended first.
-bool run_until(const Started &started, Moment moment, const std::string &scratch,
+bool run_until(const Started &started, Moment moment, const std::string &watched,
                off_t listing_size) {
   bool seen = false;
   for (;;) {
@@ -425,7 +434,7 @@ bool run_until(const Started &started, Moment moment, const std::string &scratch
     waitpid(started.pid, &status, WUNTRACED);
     if (!WIFSTOPPED(status))
       return false;
-    if (has_reached(moment, scratch, listing_size, seen))
+    if (has_reached(moment, watched, listing_size, seen))
       return true;
   }
 }
@@ -488,6 +497,27 @@ INSTANTIATE_TEST_SUITE_P(
                       InterruptCase{"hup_ignored_from_the_start_stays_ignored", SIGHUP,
                                     Moment::scratch_a_third, false, Preparation::hangup_ignored}),
     [](const auto &test_case) { return std::string(test_case.param.what); });
+
+TEST(ReportNamedByALink, LinkPlantedAfterTheOpenCheckIsNotWrittenThrough) {
+  const std::string listing = large_listing();
+  TempDir dir;
+  TempDir elsewhere;
+  write_file(dir / "FOO.LST", listing);
+  write_file(dir / "FOO.REF", "old report");
+  write_file(elsewhere / "target", "not the tool's");
+  const Started started = start_tool(dir.path, Preparation::none);
+  ASSERT_GT(started.pid, 0);
+  const bool reached =
+      run_until(started, Moment::report_gone, dir / "FOO.REF", static_cast<off_t>(listing.size()));
+  ASSERT_EQ(symlink((elsewhere / "target").c_str(), (dir / "FOO.REF").c_str()), 0);
+  const Finished run = finish(started);
+  ASSERT_TRUE(reached) << "the run ended before the moment came";
+  EXPECT_TRUE(run.console.ends_with(ordinary_tail + "\n" + failure_line(75, 319))) << run.console;
+  ASSERT_TRUE(WIFEXITED(run.wait_status));
+  EXPECT_EQ(WEXITSTATUS(run.wait_status), 75);
+  EXPECT_EQ(read_file(elsewhere / "target"), "not the tool's");
+  EXPECT_TRUE(S_ISLNK(mode_of(dir / "FOO.REF")));
+}
 
 // ---- Scratch names
 
