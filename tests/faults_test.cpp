@@ -252,8 +252,8 @@ TEST(ReportNamedByALink, LinkToADeviceGoesAndTheDeviceStays) {
   EXPECT_TRUE(S_ISCHR(mode_of("/dev/null")));
 }
 
-// A run on a listing whose report name is taken by `make_entry`'s FIFO or device: "Unable to
-// open" at once (a blocked open would end by the run's alarm instead), the entry kept.
+// A run in `dir`, whose report name a FIFO or device of `file_type` has taken: "Unable to open"
+// at once (an open that blocked would end by the run's alarm instead), the entry kept.
 void expect_unable_to_open_and_kept(const TempDir &dir, mode_t file_type) {
   const RunResult run = run_tool(dir.path, {"foo"});
   EXPECT_EQ(run.console, unable_to_open("FOO.REF"));
@@ -281,20 +281,21 @@ TEST(OpenChecks, DeviceNamedLikeTheReportIsUnableToOpen) {
 // ---- Runs started here, for faults that need the tool's process itself
 
 // The tool started in `directory` on "foo", stopped before it has run a single instruction of
-// its own; its console goes to `console_fd`.
+// its own (before its preparation, even); its console goes to `console_fd`.
 struct Started {
   pid_t pid = -1;
   int console_fd = -1;
 };
 
-// What the child does before it becomes the tool; 0 to go on, or an exit status.
+// What the child does before it becomes the tool.
 enum class Preparation { none, listing_is_a_mount_point, hangup_ignored };
 
-// In the child: the listing made a mount point of `source`, in a mount namespace of its own.
-int mount_over_listing(const std::string &source) {
-  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-    return 1;
-  return mount(source.c_str(), "FOO.LST", nullptr, MS_BIND, nullptr) == 0 ? 0 : 1;
+// In the child: the listing made a mount point of `source`, in a mount namespace of its own;
+// false when this process may not.
+bool mount_over_listing(const std::string &source) {
+  return unshare(CLONE_NEWNS) == 0 &&
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount(source.c_str(), "FOO.LST", nullptr, MS_BIND, nullptr) == 0;
 }
 
 constexpr int preparation_failed = 125;
@@ -311,13 +312,13 @@ Started start_tool(const std::string &directory, Preparation preparation,
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     close(out[1]);
+    raise(SIGSTOP);
     if (chdir(directory.c_str()) != 0)
       _exit(preparation_failed);
-    if (preparation == Preparation::listing_is_a_mount_point && mount_over_listing(mount_source))
+    if (preparation == Preparation::listing_is_a_mount_point && !mount_over_listing(mount_source))
       _exit(preparation_failed);
     if (preparation == Preparation::hangup_ignored)
       std::signal(SIGHUP, SIG_IGN);
-    raise(SIGSTOP);
     std::string program = tool_binary();
     std::string argument = "foo";
     char *argv[] = {program.data(), argument.data(), nullptr};
