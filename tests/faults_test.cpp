@@ -252,6 +252,30 @@ TEST(ReportNamedByALink, LinkToADeviceGoesAndTheDeviceStays) {
   EXPECT_TRUE(S_ISCHR(mode_of("/dev/null")));
 }
 
+// The report's name given to the listing itself, by a symbolic or a hard link: the open check
+// removes that name and the listing loses nothing.
+class ReportNamingTheListing : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ReportNamingTheListing, ListingIsKeptWhole) {
+  const bool symbolic = GetParam();
+  TempDir dir;
+  write_file(dir / "FOO.LST", labelled_listing);
+  const std::string listing = dir / "FOO.LST";
+  const std::string report = dir / "FOO.REF";
+  ASSERT_EQ(symbolic ? symlink("FOO.LST", report.c_str()) : link(listing.c_str(), report.c_str()),
+            0);
+  const RunResult run = run_tool(dir.path, {"foo"});
+  EXPECT_EQ(run.console, labelled_console);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(files_in(dir.path),
+            (Files{{"FOO.LST", labelled_listing}, {"FOO.REF", labelled_report}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ReportNamingTheListing, ::testing::Bool(),
+                         [](const auto &test_case) {
+                           return std::string(test_case.param ? "symbolic_link" : "hard_link");
+                         });
+
 // A run in `dir`, whose report name a FIFO or device of `file_type` has taken: "Unable to open"
 // at once (an open that blocked would end by the run's alarm instead), the entry kept.
 void expect_unable_to_open_and_kept(const TempDir &dir, mode_t file_type) {

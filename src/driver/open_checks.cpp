@@ -37,9 +37,10 @@ void check_files() {
   }
   try {
     // A link named like the report goes as an old report does, and what it points at is never
-    // opened: the trial open below takes a regular file of the report's own name alone.
+    // opened: the trial open below takes a regular file of the report's own name alone. An old
+    // report is not emptied before it goes, so another name of the same file keeps its text.
     delete_if_link(report_name);
-    open_output(report_name, trial_file);
+    open_output_keeping_contents(report_name, trial_file);
     close_all();
     delete_file(report_name);
   } catch (const RunTimeFailure &raised) {

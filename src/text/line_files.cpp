@@ -303,11 +303,14 @@ int close_file(LineFile &file) {
   return failure_number;
 }
 
-// Opens the existing regular file `resolved` for writing and empties it; false, with nothing
-// opened, when there is no entry of that name. A read-only file is refused before anything is
-// cut. Anything else of that name (a symbolic link, a FIFO, a device, a directory) is refused
+// What an output open does to an existing file's contents.
+enum class Contents { emptied, kept };
+
+// Opens the existing regular file `resolved` for writing, emptying it or not; false, with
+// nothing opened, when there is no entry of that name. A read-only file is refused before anything
+// is cut. Anything else of that name (a symbolic link, a FIFO, a device, a directory) is refused
 // without being opened for writing, so nothing elsewhere is written through it or waited on.
-bool open_existing_for_output(const Text &resolved, HostFile &file) {
+bool open_existing_for_output(const Text &resolved, Contents contents, HostFile &file) {
   HostStatus entry;
   const int entry_failure = host_path_status(resolved, Links::not_followed, entry);
   if (entry_failure == failure::file_not_found || entry_failure == failure::path_not_found)
@@ -330,15 +333,17 @@ bool open_existing_for_output(const Text &resolved, HostFile &file) {
     close_and_raise(file, failure::access_denied, open_output_opened_not_a_file);
   if (status.is_read_only)
     close_and_raise(file, failure::access_denied, open_output_read_only);
+  if (contents == Contents::kept)
+    return true;
   if (const int failure_number = host_truncate(file))
     close_and_raise(file, failure_number, open_output_truncate);
   return true;
 }
 
-// Opens the file `resolved` for output: an existing regular file emptied, or a new one.
-HostFile open_for_output(const Text &resolved) {
+// Opens the file `resolved` for output: an existing regular file, or a new one.
+HostFile open_for_output(const Text &resolved, Contents contents) {
   HostFile file;
-  if (open_existing_for_output(resolved, file))
+  if (open_existing_for_output(resolved, contents, file))
     return file;
   const int create_failure = host_create_exclusively(resolved, file);
   if (create_failure == 0)
@@ -346,9 +351,16 @@ HostFile open_for_output(const Text &resolved) {
   if (create_failure != failure::file_exists)
     raise_failure(create_failure, open_output_create_refused);
   // An entry made meanwhile: used as an existing one would be, or refused as such.
-  if (!open_existing_for_output(resolved, file))
+  if (!open_existing_for_output(resolved, contents, file))
     raise_failure(failure::file_not_found, open_output_reopen_refused);
   return file;
+}
+
+void open_output_as(std::string_view path, int file_number, Contents contents) {
+  check_open_path(path, open_output_bad_path);
+  LineFile &file = free_file(file_number, {open_output_bad_number, open_output_already_open});
+  const HostFile host = open_for_output(resolve_path(path), contents);
+  begin_file(file, host, Direction::output);
 }
 
 bool fits_rename(std::string_view path) {
@@ -375,10 +387,11 @@ void open_input(std::string_view path, int file_number) {
 }
 
 void open_output(std::string_view path, int file_number) {
-  check_open_path(path, open_output_bad_path);
-  LineFile &file = free_file(file_number, {open_output_bad_number, open_output_already_open});
-  const HostFile host = open_for_output(resolve_path(path));
-  begin_file(file, host, Direction::output);
+  open_output_as(path, file_number, Contents::emptied);
+}
+
+void open_output_keeping_contents(std::string_view path, int file_number) {
+  open_output_as(path, file_number, Contents::kept);
 }
 
 int create_new_file(std::string_view path, NewFile &created) {

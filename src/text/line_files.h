@@ -18,6 +18,11 @@ void open_input(std::string_view path, int file_number);
 // without being written through or waited on.
 void open_output(std::string_view path, int file_number);
 
+// Opens `path` for writing as `file_number` as `open_output` does, but leaves the contents of an
+// existing file alone: for a trial open, after which the file is deleted, so that a file that
+// shares its contents with another name (a hard link) loses nothing under that name.
+void open_output_keeping_contents(std::string_view path, int file_number);
+
 // A file made by `create_new_file`: open for writing, and its path as resolved.
 struct NewFile {
   HostFile file;
