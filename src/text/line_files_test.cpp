@@ -365,6 +365,23 @@ TEST_F(LineFilesTest, OpenOutputTakesARegularFileOfItsOwnNameAlone) {
   EXPECT_TRUE(fs::is_fifo(at("fifo.ref")));
 }
 
+TEST_F(LineFilesTest, TrialOpenKeepsContentsAndRefusesAsOpenOutputDoes) {
+  put("old.ref", "old report");
+  put("read-only.ref", "keep");
+  chmod(at("read-only.ref").c_str(), 0444);
+  fs::create_symlink("old.ref", at("link.ref"));
+  open_output_keeping_contents("OLD.REF", 1);
+  close_all();
+  EXPECT_EQ(contents("old.ref"), "old report");
+  open_output_keeping_contents("new.ref", 1);
+  close_all();
+  EXPECT_EQ(contents("new.ref"), "");
+  for (const char *path : {"read-only.ref", "link.ref"})
+    EXPECT_EQ(failure_raised_by([&] { open_output_keeping_contents(path, 1); }),
+              failure::access_denied)
+        << path;
+}
+
 TEST_F(LineFilesTest, DeleteIfLinkLeavesTheTargetAndAnythingElse) {
   put("target.txt", "not the tool's");
   put("plain.ref", "a report");
