@@ -304,7 +304,7 @@ TEST(OpenChecks, DeviceNamedLikeTheReportIsUnableToOpen) {
 
 // ---- Runs started here, for faults that need the tool's process itself
 
-// The tool started in `directory` on "foo", stopped before it has run a single instruction of
+// The tool started in `directory` on `argument`, stopped before it has run a single instruction of
 // its own (before its preparation, even); its console goes to `console_fd`.
 struct Started {
   pid_t pid = -1;
@@ -325,7 +325,7 @@ bool mount_over_listing(const std::string &source) {
 constexpr int preparation_failed = 125;
 
 Started start_tool(const std::string &directory, Preparation preparation,
-                   const std::string &mount_source = {}) {
+                   const std::string &mount_source = {}, std::string argument = "foo") {
   int out[2];
   if (pipe(out) != 0)
     return {};
@@ -344,7 +344,6 @@ Started start_tool(const std::string &directory, Preparation preparation,
     if (preparation == Preparation::hangup_ignored)
       std::signal(SIGHUP, SIG_IGN);
     std::string program = tool_binary();
-    std::string argument = "foo";
     char *argv[] = {program.data(), argument.data(), nullptr};
     alarm(120);
     execv(program.c_str(), argv);
@@ -522,6 +521,34 @@ INSTANTIATE_TEST_SUITE_P(
                       InterruptCase{"hup_ignored_from_the_start_stays_ignored", SIGHUP,
                                     Moment::scratch_a_third, false, Preparation::hangup_ignored}),
     [](const auto &test_case) { return std::string(test_case.param.what); });
+
+TEST(InterruptedRun, OnAnotherFileSystemRemovesBothScratchFiles) {
+  const std::string listing = large_listing();
+  TempDir dir;
+  TempDir there("/dev/shm");
+  struct stat here_status {};
+  struct stat there_status {};
+  stat(dir.path.c_str(), &here_status);
+  stat(there.path.c_str(), &there_status);
+  if (here_status.st_dev == there_status.st_dev)
+    GTEST_SKIP() << "/dev/shm is on the file system of " << dir.path;
+  write_file(there / "FOO.LST", listing);
+  const Started started = start_tool(dir.path, Preparation::none, {}, there / "foo");
+  ASSERT_GT(started.pid, 0);
+  // The text is being copied beside the listing: both scratch files are there.
+  const bool reached = run_until(started, Moment::scratch_made, there / "TEMP.TXT",
+                                 static_cast<off_t>(listing.size()));
+  const bool first_there = exists(dir / "TEMP.TXT");
+  kill(started.pid, SIGTERM);
+  const Finished run = finish(started);
+  ASSERT_TRUE(reached) << "the run ended before the moment came";
+  EXPECT_TRUE(first_there);
+  ASSERT_TRUE(WIFSIGNALED(run.wait_status));
+  EXPECT_EQ(WTERMSIG(run.wait_status), SIGTERM);
+  EXPECT_TRUE(read_file(there / "FOO.LST") == listing);
+  EXPECT_EQ(files_in(there.path).size(), 1U);
+  EXPECT_TRUE(files_in(dir.path).empty());
+}
 
 TEST(ReportNamedByALink, LinkPlantedAfterTheOpenCheckIsNotWrittenThrough) {
   const std::string listing = large_listing();
