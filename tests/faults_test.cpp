@@ -343,10 +343,14 @@ Started start_tool(const std::string &directory, Preparation preparation,
       _exit(preparation_failed);
     if (preparation == Preparation::hangup_ignored)
       std::signal(SIGHUP, SIG_IGN);
-    std::string program = tool_binary();
-    char *argv[] = {program.data(), argument.data(), nullptr};
+    std::vector<std::string> words = tool_command();
+    words.push_back(argument);
+    std::vector<char *> argv;
+    for (std::string &word : words)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
     alarm(120);
-    execv(program.c_str(), argv);
+    execv(argv.front(), argv.data());
     _exit(127);
   }
   close(out[1]);
