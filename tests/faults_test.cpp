@@ -2,6 +2,7 @@
 // links, FIFOs and devices named like the report, a busy listing, interruptions by signal, and
 // every scratch name taken.
 
+#include "support/case_names.h"
 #include "support/e2e.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +22,6 @@ namespace morvane::testing {
 namespace {
 
 using Files = std::map<std::string, std::string>;
-
-const std::string ordinary_tail = "Reading label definitions\nReading label references\n";
-
-std::string counting_line(int labels) {
-  return "Counting labels, " + std::to_string(labels) + " labels found\n";
-}
-
-std::string failure_line(int number, int position) {
-  return "Error " + std::to_string(number) + " at pgm-ctr: " + std::to_string(position);
-}
 
 std::string unable_to_open(std::string_view name) {
   return banner() + "\nUnable to open " + std::string(name) + "\n\n";
@@ -115,7 +106,7 @@ TEST_P(HeldOutput, FailureIsTheOneAnItemByItemWriterMeetsFirst) {
   const std::string listing = lf_listing(held.rest);
   write_file(dir / "FOO.LST", listing);
   const RunResult run = run_tool(dir.path, {"foo"}, held.size_limit);
-  EXPECT_EQ(run.console, banner() + counting_line(2) + "Re-numbering FOO.LST\n\n" +
+  EXPECT_EQ(run.console, renumbering_console("FOO.LST", 2) + "\n" +
                              failure_line(held.failure_number, held.failure_position));
   EXPECT_EQ(run.exit_status, held.failure_number);
   EXPECT_EQ(files_in(dir.path), (Files{{"FOO.LST", listing}, {"TEMP.TXT", held.scratch}}));
@@ -134,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                        326, lf_listing_renumbered_head().substr(0, 32768)},
         HeldOutputCase{"long_line_with_room", lf_summary_line + line_too_long, 0, 15, 354,
                        lf_listing_renumbered_head() + "    0 Error(s) detected\r\n"}),
-    [](const auto &test_case) { return std::string(test_case.param.what); });
+    NameFromWhat());
 
 TEST(HeldOutput, ExampleListingIs32111Bytes) {
   EXPECT_EQ(lf_listing(minus_one_e9_line + lf_summary_line).size(), 32111U);
@@ -238,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ReportNamedByALink,
                                            LinkCase{"to_a_read_only_file", "not the tool's either",
                                                     0444},
                                            LinkCase{"dangling", nullptr, 0}),
-                         [](const auto &test_case) { return std::string(test_case.param.what); });
+                         NameFromWhat());
 
 TEST(ReportNamedByALink, LinkToADeviceGoesAndTheDeviceStays) {
   TempDir dir;
@@ -387,8 +378,7 @@ TEST(BusyListing, ListingThatIsAMountPointFails70AndStaysWhole) {
       finish(start_tool(dir.path, Preparation::listing_is_a_mount_point, elsewhere / "FOO.LST"));
   if (WIFEXITED(run.wait_status) && WEXITSTATUS(run.wait_status) == preparation_failed)
     GTEST_SKIP() << "no mount namespace of its own for this process";
-  EXPECT_EQ(run.console,
-            banner() + counting_line(2) + "Re-numbering FOO.LST\n\n" + failure_line(70, 425));
+  EXPECT_EQ(run.console, renumbering_console("FOO.LST", 2) + "\n" + failure_line(70, 425));
   ASSERT_TRUE(WIFEXITED(run.wait_status));
   EXPECT_EQ(WEXITSTATUS(run.wait_status), 70);
   EXPECT_EQ(read_file(elsewhere / "FOO.LST"), out_of_order_listing);
@@ -524,7 +514,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     Preparation::none},
                       InterruptCase{"hup_ignored_from_the_start_stays_ignored", SIGHUP,
                                     Moment::scratch_a_third, false, Preparation::hangup_ignored}),
-    [](const auto &test_case) { return std::string(test_case.param.what); });
+    NameFromWhat());
 
 TEST(InterruptedRun, OnAnotherFileSystemRemovesBothScratchFiles) {
   const std::string listing = large_listing();
