@@ -1,6 +1,7 @@
 #include "driver/host_start.h"
 
 #include "text/file_replace.h"
+#include "text/host_files_posix.h"
 
 #include <csignal>
 #include <unistd.h>
@@ -8,8 +9,6 @@
 namespace morvane {
 
 namespace {
-
-constexpr int interruption_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Removes this run's scratch files, then ends the process as the signal would have: the
 // default action, taken once the handler returns and the signal is no longer blocked.

@@ -86,13 +86,11 @@ int give_owner_read_and_write(int fd) {
   return result_of(fchmod(fd, (status.st_mode & 07777) | owner_read_write), {});
 }
 
-// The signals that end a run, held back by `host_hold_interruptions`.
-sigset_t interruption_signals() {
+sigset_t interruption_signal_set() {
   sigset_t signals;
   sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGHUP);
+  for (const int signal_number : interruption_signals)
+    sigaddset(&signals, signal_number);
   return signals;
 }
 
@@ -329,7 +327,7 @@ void host_flush_directory(std::string_view directory) {
 }
 
 void host_hold_interruptions() {
-  const sigset_t signals = interruption_signals();
+  const sigset_t signals = interruption_signal_set();
   sigprocmask(SIG_BLOCK, &signals, &mask_before_hold);
 }
 
