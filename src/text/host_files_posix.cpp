@@ -86,6 +86,7 @@ int give_owner_read_and_write(int fd) {
   return result_of(fchmod(fd, (status.st_mode & 07777) | owner_read_write), {});
 }
 
+// The signals of `interruption_signals` as a set for the signal mask.
 sigset_t interruption_signal_set() {
   sigset_t signals;
   sigemptyset(&signals);
@@ -94,6 +95,7 @@ sigset_t interruption_signal_set() {
   return signals;
 }
 
+// The signal mask before `host_hold_interruptions`, which the release restores.
 sigset_t mask_before_hold;
 
 // The C library's own rename that refuses to replace: 0, or its errno; ENOSYS where the
