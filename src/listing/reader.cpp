@@ -54,10 +54,6 @@ void note_line_number(ScannerValues &values) {
 
 } // namespace
 
-std::string_view number_field(std::string_view line) {
-  return part_of(line, number_field_start, number_field_width);
-}
-
 // The "(" of the marker is rare in a listing, so the search goes from one "(" to the next and
 // looks for the whole marker around each.
 Integer find_summary(std::string_view line) {

@@ -35,8 +35,14 @@ extern ScannerValues scanner;
 // Path of the listing file, as derived from the command line.
 extern Text listing_name;
 
-// Characters 19 to 22 of `line`.
-std::string_view number_field(std::string_view line);
+// Characters 19 to 22 of `line`. Inline: every pass takes it from every line.
+inline std::string_view number_field(std::string_view line) {
+  constexpr auto field_offset = static_cast<std::size_t>(number_field_start - 1);
+  if (line.size() <= field_offset) {
+    return {};
+  }
+  return line.substr(field_offset, number_field_width);
+}
 
 // The position of the summary marker in `line`, 0 when it is absent.
 Integer find_summary(std::string_view line);

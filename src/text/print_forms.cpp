@@ -17,12 +17,32 @@ struct Digits {
   std::string_view text() const { return {buffer.data() + first, buffer.size() - first}; }
 };
 
-// The decimal digits of `magnitude` with no leading zeros ("0" for zero).
+// "00", "01", ... "99": two digits for one division.
+constexpr std::array<char, 200> digit_pairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t n = 0; n < 100; ++n) {
+    pairs[2 * n] = static_cast<char>('0' + n / 10);
+    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
+
+void put_pair(Digits &digits, unsigned below_hundred) {
+  digits.buffer[--digits.first] = digit_pairs[2 * below_hundred + 1];
+  digits.buffer[--digits.first] = digit_pairs[2 * below_hundred];
+}
+
+// The decimal digits of `magnitude` with no leading zeros ("0" for zero), two at a time.
 void put_magnitude(Digits &digits, unsigned magnitude) {
-  do {
-    digits.buffer[--digits.first] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude > 0);
+  while (magnitude >= 100) {
+    put_pair(digits, magnitude % 100);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    put_pair(digits, magnitude);
+    return;
+  }
+  digits.buffer[--digits.first] = static_cast<char>('0' + magnitude);
 }
 
 unsigned magnitude_of(int whole) {
