@@ -485,12 +485,9 @@ bool read_plain_digits(std::string_view text, Real &value) {
   return true;
 }
 
-} // namespace
-
-Real text_value(std::string_view text, Rounding rounding) {
-  if (Real plain = 0; read_plain_digits(text, plain)) {
-    return plain;
-  }
+// The number at the front of `text` by the whole grammar: leading blanks, tabs and LFs, a
+// prefixed whole number, or a sign, a mantissa and an exponent.
+Real grammar_value(std::string_view text, Rounding rounding) {
   Scan scan{text, 0};
   while (is_leading_space(current(scan))) {
     ++scan.at;
@@ -520,8 +517,20 @@ Real text_value(std::string_view text, Rounding rounding) {
   return negative ? -magnitude : magnitude;
 }
 
+} // namespace
+
+Real text_value(std::string_view text, Rounding rounding) {
+  if (Real plain = 0; read_plain_digits(text, plain)) {
+    return plain;
+  }
+  return grammar_value(text, rounding);
+}
+
 Real text_value(std::string_view text) {
-  return text_value(text, host_rounding);
+  if (Real plain = 0; read_plain_digits(text, plain)) {
+    return plain;
+  }
+  return grammar_value(text, host_rounding);
 }
 
 Real floor_value(Real x) {

@@ -115,15 +115,6 @@ std::string_view part_of(std::string_view text, int p, int n) {
   return text.substr(offset_of(text, p), static_cast<std::size_t>(n));
 }
 
-// Most texts start with no blank or a few: a plain loop.
-std::string_view trim_leading_blanks(std::string_view text) {
-  std::size_t first = 0;
-  while (first < text.size() && text[first] == blank) {
-    ++first;
-  }
-  return text.substr(first);
-}
-
 unsigned char upper_case_byte(unsigned char byte) {
   return upper_case_table[byte];
 }

@@ -35,8 +35,15 @@ std::string_view part_from(std::string_view text, int p);
 // At most `n` bytes from position `p` on; failure 5 when `n` is negative or `p` below 1.
 std::string_view part_of(std::string_view text, int p, int n);
 
-// `text` without its leading blanks (tabs are not blanks).
-std::string_view trim_leading_blanks(std::string_view text);
+// `text` without its leading blanks (tabs are not blanks). Most texts start with no blank or a
+// few: a plain loop, inline, since every line of every pass is trimmed.
+inline std::string_view trim_leading_blanks(std::string_view text) {
+  std::size_t first = 0;
+  while (first < text.size() && text[first] == blank) {
+    ++first;
+  }
+  return text.substr(first);
+}
 
 // The capital of one byte: a-z and seven accented letters of code page 437.
 unsigned char upper_case_byte(unsigned char byte);
