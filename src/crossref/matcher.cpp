@@ -74,16 +74,32 @@ std::int32_t group_of(const NameMatcher &matcher, std::uint32_t bytes, std::size
   }
 }
 
-// The filter bit of a head of three or four bytes; the two lengths hash apart.
-std::size_t filter_bit(const NameMatcher &matcher, std::uint32_t bytes, std::size_t length) {
-  const std::uint32_t factor = length == three_bytes ? 0x85EBCA77U : 0x9E3779B1U;
-  return static_cast<std::size_t>((bytes * factor) >> matcher.filter_shift);
+// What a filter bit stands for: a head of three bytes, a head of four, or the first three bytes
+// of a head of either length. Each hashes with a factor of its own.
+enum class FilterKey : std::uint32_t {
+  three_byte_head = 0x85EBCA77U,
+  four_byte_head = 0x9E3779B1U,
+  long_head_start = 0xC2B2AE3DU,
+};
+
+FilterKey head_key(std::size_t length) {
+  return length == three_bytes ? FilterKey::three_byte_head : FilterKey::four_byte_head;
 }
 
-// False when no head of `length` bytes, three or four, is `bytes`.
-bool may_be_a_head(const NameMatcher &matcher, std::uint32_t bytes, std::size_t length) {
-  const std::size_t bit = filter_bit(matcher, bytes, length);
+std::size_t filter_bit(const NameMatcher &matcher, std::uint32_t bytes, FilterKey key) {
+  return static_cast<std::size_t>((bytes * static_cast<std::uint32_t>(key)) >>
+                                  matcher.filter_shift);
+}
+
+// False when no key of its kind is `bytes`.
+bool may_be(const NameMatcher &matcher, std::uint32_t bytes, FilterKey key) {
+  const std::size_t bit = filter_bit(matcher, bytes, key);
   return (matcher.long_head_filter[bit / filter_word_bits] >> (bit % filter_word_bits) & 1U) != 0;
+}
+
+void set_filter_bit(NameMatcher &matcher, std::uint32_t bytes, FilterKey key) {
+  const std::size_t bit = filter_bit(matcher, bytes, key);
+  matcher.long_head_filter[bit / filter_word_bits] |= std::uint64_t{1} << (bit % filter_word_bits);
 }
 
 void add_head(NameMatcher &matcher, std::uint32_t bytes, std::size_t length,
@@ -100,8 +116,8 @@ void add_head(NameMatcher &matcher, std::uint32_t bytes, std::size_t length,
     matcher.has_short_heads = true;
     return;
   }
-  const std::size_t bit = filter_bit(matcher, bytes, length);
-  matcher.long_head_filter[bit / filter_word_bits] |= std::uint64_t{1} << (bit % filter_word_bits);
+  set_filter_bit(matcher, bytes, head_key(length));
+  set_filter_bit(matcher, first_bytes(bytes, three_bytes), FilterKey::long_head_start);
   matcher.has_three_byte_heads = matcher.has_three_byte_heads || length == three_bytes;
 }
 
@@ -194,8 +210,8 @@ void form_groups(NameMatcher &matcher) {
   }
 }
 
-// At most seven heads in ten slots keeps the probe sequences short; 32 filter bits to a
-// head leave about one bit in 33 set.
+// At most seven heads in ten slots keeps the probe sequences short; 64 filter bits to a
+// head, which sets two, leave about one bit in 33 set.
 void fill_head_table(NameMatcher &matcher) {
   const std::size_t count = matcher.distinct.size() - 1;
   std::size_t groups = 0;
@@ -204,7 +220,7 @@ void fill_head_table(NameMatcher &matcher) {
   }
   matcher.heads.assign(std::bit_ceil(groups * 10 / 7 + 1), HeadSlot{});
   const std::size_t filter_size =
-      std::bit_ceil(std::max<std::size_t>(groups * 32, filter_word_bits));
+      std::bit_ceil(std::max<std::size_t>(groups * 64, filter_word_bits));
   matcher.filter_shift = 32U - static_cast<unsigned>(std::countr_zero(filter_size));
   matcher.long_head_filter.assign(filter_size / filter_word_bits, 0);
   for (std::size_t d = 0; d < count; d += matcher.distinct[d].group_size) {
@@ -313,11 +329,12 @@ void find_short_names(const NameMatcher &matcher, std::string_view text, std::ui
 }
 
 // The longer names: looked up where the filter lets the three or four bytes from a position
-// through. The last three positions have no room for four.
+// through. Most positions start no head of three or four bytes, which one test of their first
+// three shows. The last three positions have no room for four.
 void find_long_names(const NameMatcher &matcher, std::string_view text, std::uint32_t text_stamp,
                      std::vector<std::uint32_t> &stamp, std::vector<int> &found) {
   const auto look_up = [&](std::size_t start, std::uint32_t bytes, std::size_t length) {
-    if (may_be_a_head(matcher, bytes, length)) {
+    if (may_be(matcher, bytes, head_key(length))) {
       find_head(matcher, text, start, bytes, length, text_stamp, stamp, found);
     }
   };
@@ -327,9 +344,13 @@ void find_long_names(const NameMatcher &matcher, std::string_view text, std::uin
       continue;
     }
     const std::uint32_t bytes = four_bytes_at(bytes_of(text) + start);
+    const std::uint32_t first_three = first_bytes(bytes, three_bytes);
+    if (!may_be(matcher, first_three, FilterKey::long_head_start)) {
+      continue;
+    }
     look_up(start, bytes, longest_head);
     if (matcher.has_three_byte_heads) {
-      look_up(start, first_bytes(bytes, three_bytes), three_bytes);
+      look_up(start, first_three, three_bytes);
     }
   }
   for (; start + three_bytes <= text.size() && matcher.has_three_byte_heads; ++start) {

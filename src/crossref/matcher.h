@@ -47,8 +47,8 @@ struct NameMatcher {
   std::array<std::uint8_t, 256> head_lengths{};
   bool has_short_heads = false;
   bool has_three_byte_heads = false;
-  // A bit per hash of a head of three or four bytes, set for every such head. 2 to the power
-  // 32 - `filter_shift` bits.
+  // A bit per hash of a head of three or four bytes, and one per hash of the first three bytes
+  // of such a head, set for every such head. 2 to the power 32 - `filter_shift` bits.
   std::vector<std::uint64_t> long_head_filter;
   unsigned filter_shift = 32;
 };
