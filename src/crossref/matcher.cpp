@@ -231,19 +231,28 @@ void fill_head_table(NameMatcher &matcher) {
 
 // ---- Finding
 
+// What every step of one search shares: the matcher, the text, and where found names go.
+struct Search {
+  const NameMatcher &matcher;
+  std::string_view text;
+  std::uint32_t text_stamp;
+  std::vector<std::uint32_t> &stamp;
+  std::vector<int> &found;
+};
+
 // Appends distinct name `d` and the names below it on its prefix chain, up to the first one
 // already stamped for this text: that one had its whole chain stamped with it.
-void report_chain(const NameMatcher &matcher, std::int32_t d, std::uint32_t text_stamp,
-                  std::vector<std::uint32_t> &stamp, std::vector<int> &found) {
+void report_chain(const Search &search, std::int32_t d) {
+  const NameMatcher &matcher = search.matcher;
   while (d != no_name) {
     const auto at = static_cast<std::size_t>(d);
     const DistinctName &name = matcher.distinct[at];
-    if (stamp[name.lead_member] == text_stamp) {
+    if (search.stamp[name.lead_member] == search.text_stamp) {
       return;
     }
     for (std::uint32_t k = name.first_member; k < matcher.distinct[at + 1].first_member; ++k) {
-      stamp[matcher.members[k]] = text_stamp;
-      found.push_back(static_cast<int>(matcher.members[k]));
+      search.stamp[matcher.members[k]] = search.text_stamp;
+      search.found.push_back(static_cast<int>(matcher.members[k]));
     }
     d = matcher.distinct[at].shorter_prefix;
   }
@@ -271,13 +280,12 @@ std::size_t common_length(std::string_view a, std::string_view b) {
 // Reports the names of the group from distinct name `first` that `rest` begins with; `rest`
 // begins with the group's head. In a larger group the longest of them is a prefix of the last
 // name not above `rest` in byte order, and so lies on that name's prefix chain.
-void find_in_group(const NameMatcher &matcher, std::size_t first, std::string_view rest,
-                   std::uint32_t text_stamp, std::vector<std::uint32_t> &stamp,
-                   std::vector<int> &found) {
+void find_in_group(const Search &search, std::size_t first, std::string_view rest) {
+  const NameMatcher &matcher = search.matcher;
   const DistinctName &lead = matcher.distinct[first];
   if (lead.group_size == 1) {
     if (begins_with(rest, text_of(matcher, lead), longest_head)) {
-      report_chain(matcher, static_cast<std::int32_t>(first), text_stamp, stamp, found);
+      report_chain(search, static_cast<std::int32_t>(first));
     }
     return;
   }
@@ -295,25 +303,23 @@ void find_in_group(const NameMatcher &matcher, std::size_t first, std::string_vi
   while (d != no_name && matcher.distinct[static_cast<std::size_t>(d)].length > matched) {
     d = matcher.distinct[static_cast<std::size_t>(d)].shorter_prefix;
   }
-  report_chain(matcher, d, text_stamp, stamp, found);
+  report_chain(search, d);
 }
 
 // A head of `length` bytes at `start`, whose bytes are `bytes`.
-void find_head(const NameMatcher &matcher, std::string_view text, std::size_t start,
-               std::uint32_t bytes, std::size_t length, std::uint32_t text_stamp,
-               std::vector<std::uint32_t> &stamp, std::vector<int> &found) {
-  const std::int32_t first = group_of(matcher, first_bytes(bytes, length), length);
+void find_head(const Search &search, std::size_t start, std::uint32_t bytes, std::size_t length) {
+  const std::int32_t first = group_of(search.matcher, first_bytes(bytes, length), length);
   if (first != no_name) {
-    find_in_group(matcher, static_cast<std::size_t>(first), text.substr(start), text_stamp, stamp,
-                  found);
+    find_in_group(search, static_cast<std::size_t>(first), search.text.substr(start));
   }
 }
 
 constexpr unsigned short_lengths = 0b0011; // bits of head_lengths for heads of one or two bytes
 
 // The names of one or two bytes: looked up where the byte table says one may start.
-void find_short_names(const NameMatcher &matcher, std::string_view text, std::uint32_t text_stamp,
-                      std::vector<std::uint32_t> &stamp, std::vector<int> &found) {
+void find_short_names(const Search &search) {
+  const NameMatcher &matcher = search.matcher;
+  const std::string_view text = search.text;
   for (std::size_t start = 0; start < text.size(); ++start) {
     const unsigned lengths = matcher.head_lengths[byte_at(text, start)] & short_lengths;
     if (lengths == 0) {
@@ -322,7 +328,7 @@ void find_short_names(const NameMatcher &matcher, std::string_view text, std::ui
     const std::uint32_t bytes = head_bytes(text, start);
     for (std::size_t length = 1; length < three_bytes && length <= text.size() - start; ++length) {
       if ((lengths >> (length - 1) & 1U) != 0) {
-        find_head(matcher, text, start, bytes, length, text_stamp, stamp, found);
+        find_head(search, start, bytes, length);
       }
     }
   }
@@ -331,11 +337,12 @@ void find_short_names(const NameMatcher &matcher, std::string_view text, std::ui
 // The longer names: looked up where the filter lets the three or four bytes from a position
 // through. Most positions start no head of three or four bytes, which one test of their first
 // three shows. The last three positions have no room for four.
-void find_long_names(const NameMatcher &matcher, std::string_view text, std::uint32_t text_stamp,
-                     std::vector<std::uint32_t> &stamp, std::vector<int> &found) {
+void find_long_names(const Search &search) {
+  const NameMatcher &matcher = search.matcher;
+  const std::string_view text = search.text;
   const auto look_up = [&](std::size_t start, std::uint32_t bytes, std::size_t length) {
     if (may_be(matcher, bytes, head_key(length))) {
-      find_head(matcher, text, start, bytes, length, text_stamp, stamp, found);
+      find_head(search, start, bytes, length);
     }
   };
   std::size_t start = 0;
@@ -370,10 +377,11 @@ NameMatcher build_matcher(const std::vector<std::string_view> &names) {
 
 void find_names(const NameMatcher &matcher, std::string_view text, std::uint32_t text_stamp,
                 std::vector<std::uint32_t> &stamp, std::vector<int> &found) {
+  const Search search{matcher, text, text_stamp, stamp, found};
   if (matcher.has_short_heads) {
-    find_short_names(matcher, text, text_stamp, stamp, found);
+    find_short_names(search);
   }
-  find_long_names(matcher, text, text_stamp, stamp, found);
+  find_long_names(search);
 }
 
 } // namespace morvane
