@@ -245,7 +245,7 @@ const char *first_line_end(LineFile &file, std::string_view bytes) {
   return holds_cr ? cr : lf;
 }
 
-const char *find_line_end(LineFile &file, std::string_view bytes) {
+inline const char *find_line_end(LineFile &file, std::string_view bytes) {
   switch (file.line_end) {
   case LineEnd::by_carriage_return:
     return static_cast<const char *>(std::memchr(bytes.data(), carriage_return, bytes.size()));
@@ -491,12 +491,11 @@ void rename_file(std::string_view old_path, std::string_view new_path) {
     raise_failure(failure_number, rename_refused);
 }
 
-// A line that lies whole in the read-ahead is handed back where it stands there; only a line
-// cut by the end of a block is collected in `line`, and so is one whose CR ends the block, since
-// looking for its LF refills the buffer.
-std::string_view read_line(int file_number) {
-  LineFile &file = open_file(file_number, Direction::input,
-                             {read_line_bad_number, read_line_not_open, read_line_wrong_direction});
+namespace {
+
+// Collects a line that the end of the read-ahead cuts, piece by piece, in `line`; so also a line
+// whose CR is the last byte held, since looking for its LF refills the buffer.
+std::string_view collect_line(LineFile &file) {
   Text &collected = file.line;
   collected.clear();
   for (;;) {
@@ -512,21 +511,39 @@ std::string_view read_line(int file_number) {
         line_end == nullptr ? held.size() : static_cast<std::size_t>(line_end - held.data());
     if (collected.size() + piece > static_cast<std::size_t>(max_text_length))
       raise_failure(failure::text_too_long, read_line_too_long);
+    collected.append(held.data(), piece);
     if (line_end == nullptr) {
-      collected.append(held.data(), piece);
       file.held_start = file.held_end;
       continue;
     }
     file.held_start += piece + 1;
-    std::string_view line = held.substr(0, piece);
-    if (!collected.empty() || file.held_start == file.held_end) {
-      collected.append(line);
-      line = collected;
-    }
     if (*line_end == carriage_return)
       skip_line_feed(file);
-    return line;
+    return collected;
   }
+}
+
+} // namespace
+
+// A line that lies whole in the read-ahead, in front of its last byte, is handed back where it
+// stands there; any other is collected.
+std::string_view read_line(int file_number) {
+  LineFile &file = open_file(file_number, Direction::input,
+                             {read_line_bad_number, read_line_not_open, read_line_wrong_direction});
+  if (!has_byte(file))
+    return collect_line(file);
+  const std::string_view held(file.buffer.data() + file.held_start,
+                              file.held_end - file.held_start);
+  const char *const line_end = find_line_end(file, held);
+  if (line_end == nullptr || line_end == &held.back())
+    return collect_line(file);
+  const auto piece = static_cast<std::size_t>(line_end - held.data());
+  if (piece > static_cast<std::size_t>(max_text_length))
+    raise_failure(failure::text_too_long, read_line_too_long);
+  file.held_start += piece + 1;
+  if (*line_end == carriage_return && file.buffer[file.held_start] == line_feed)
+    ++file.held_start;
+  return held.substr(0, piece);
 }
 
 bool at_end(int file_number) {
