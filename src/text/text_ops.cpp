@@ -2,7 +2,6 @@
 
 #include "text/failure.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,26 +21,6 @@ enum Position : int {
   char_code_out_of_range = 107,
 };
 
-constexpr std::array<unsigned char, 256> make_upper_case_table() {
-  std::array<unsigned char, 256> table{};
-  for (std::size_t byte = 0; byte < table.size(); ++byte) {
-    table[byte] = static_cast<unsigned char>(byte);
-  }
-  for (std::size_t byte = 'a'; byte <= 'z'; ++byte) {
-    table[byte] = static_cast<unsigned char>(byte - 'a' + 'A');
-  }
-  // The accented small letters of code page 437 that have a capital in it.
-  table[0x84] = 0x8E;
-  table[0x94] = 0x99;
-  table[0x81] = 0x9A;
-  table[0x82] = 0x90;
-  table[0xA4] = 0xA5;
-  table[0x86] = 0x8F;
-  table[0x87] = 0x80;
-  return table;
-}
-
-constexpr std::array<unsigned char, 256> upper_case_table = make_upper_case_table();
 
 // Offset of the 1-based position `p` (at least 1), held at the length when it lies beyond it.
 std::size_t offset_of(std::string_view text, int p) {
@@ -113,10 +92,6 @@ std::string_view part_of(std::string_view text, int p, int n) {
     raise_failure(failure::illegal_argument, part_position_below_one);
   }
   return text.substr(offset_of(text, p), static_cast<std::size_t>(n));
-}
-
-unsigned char upper_case_byte(unsigned char byte) {
-  return upper_case_table[byte];
 }
 
 // Eight bytes at a time while none of them is above 7Fh: then only a to z change, by 20h each,

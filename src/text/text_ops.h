@@ -3,6 +3,8 @@
 // Text operations: byte strings of at most 32750 bytes, positions counted from 1.
 // The cutting operations return views into their argument, which must outlive the result.
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -45,8 +47,33 @@ inline std::string_view trim_leading_blanks(std::string_view text) {
   return text.substr(first);
 }
 
-// The capital of one byte: a-z and seven accented letters of code page 437.
-unsigned char upper_case_byte(unsigned char byte);
+// The capital of every byte, for `upper_case_byte`.
+constexpr std::array<unsigned char, 256> make_upper_case_table() {
+  std::array<unsigned char, 256> table{};
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    table[byte] = static_cast<unsigned char>(byte);
+  }
+  for (std::size_t byte = 'a'; byte <= 'z'; ++byte) {
+    table[byte] = static_cast<unsigned char>(byte - 'a' + 'A');
+  }
+  // The accented small letters of code page 437 that have a capital in it.
+  table[0x84] = 0x8E;
+  table[0x94] = 0x99;
+  table[0x81] = 0x9A;
+  table[0x82] = 0x90;
+  table[0xA4] = 0xA5;
+  table[0x86] = 0x8F;
+  table[0x87] = 0x80;
+  return table;
+}
+
+inline constexpr std::array<unsigned char, 256> upper_case_table = make_upper_case_table();
+
+// The capital of one byte: a-z and seven accented letters of code page 437. Inline: names and
+// kind words are upper-cased byte by byte.
+inline unsigned char upper_case_byte(unsigned char byte) {
+  return upper_case_table[byte];
+}
 
 // Maps every byte of `text` through `upper_case_byte`.
 void upper_case_in_place(Text &text);
