@@ -149,11 +149,11 @@ void collect_references() {
   while (scanner.summary_position < summary_threshold) {
     const std::string_view line = read_line(listing_file);
     scanner.summary_position = find_summary(line);
-    const Real number_value = text_value(number_field(line));
-    if (!(number_value > 0)) {
+    const LineNumber number = read_line_number(line);
+    if (!number.is_numbered) {
       continue;
     }
-    record_line(pass, line, round_to_integer(number_value));
+    record_line(pass, line, number.value);
   }
   close_all();
 }

@@ -52,7 +52,39 @@ void note_line_number(ScannerValues &values) {
   values.out_of_order_count = count_up(values.out_of_order_count, out_of_order_overflow);
 }
 
+// The digits of a field of blanks and then digits up to its end; false for any other field.
+// Four digits at most, so the value fits an Integer.
+bool read_plain_field(std::string_view field, Integer &value) {
+  static_assert(number_field_width <= 4);
+  std::size_t at = 0;
+  while (at < field.size() && field[at] == blank) {
+    ++at;
+  }
+  int digits = 0;
+  for (; at < field.size(); ++at) {
+    const char c = field[at];
+    if (c < '0' || c > '9') {
+      return false;
+    }
+    digits = digits * 10 + (c - '0');
+  }
+  value = static_cast<Integer>(digits);
+  return true;
+}
+
 } // namespace
+
+LineNumber read_line_number(std::string_view line) {
+  const std::string_view field = number_field(line);
+  if (Integer plain = 0; read_plain_field(field, plain)) {
+    return {plain > 0, plain};
+  }
+  const Real value = text_value(field);
+  if (!(value > 0)) {
+    return {};
+  }
+  return {true, round_to_integer(value)};
+}
 
 // The "(" of the marker is rare in a listing, so the search goes from one "(" to the next and
 // looks for the whole marker around each.
@@ -71,12 +103,12 @@ Integer find_summary(std::string_view line) {
 void scan_listing_line(std::string_view line, ScannerValues &values) {
   values.is_label = false;
   values.summary_position = find_summary(line);
-  const Real number_value = text_value(number_field(line));
-  if (!(number_value > 0)) {
+  const LineNumber number = read_line_number(line);
+  if (!number.is_numbered) {
     values.rest_text.clear();
     return;
   }
-  values.line_number = round_to_integer(number_value);
+  values.line_number = number.value;
   note_line_number(values);
   split_source(source_of(line), values);
   if (values.first_word.empty() || is_mnemonic(values.first_word)) {

@@ -44,6 +44,18 @@ inline std::string_view number_field(std::string_view line) {
   return line.substr(field_offset, number_field_width);
 }
 
+// What the number field makes of a line: a numbered line when the field's value is above 0,
+// whose number is that value rounded to an Integer.
+struct LineNumber {
+  bool is_numbered = false;
+  Integer value = 0;
+};
+
+// The number field of `line` as every pass reads it: its `text_value`, and for a value above 0
+// that value through `round_to_integer` (failure 6 when it does not fit). A field of blanks and
+// digits alone, as the assembler writes it, is read as its digits, with no Real in between.
+LineNumber read_line_number(std::string_view line);
+
 // The position of the summary marker in `line`, 0 when it is absent.
 Integer find_summary(std::string_view line);
 

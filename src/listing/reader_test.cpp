@@ -60,6 +60,37 @@ TEST(NumberFieldTest, IsCharacters19To22) {
   EXPECT_EQ(number_field(std::string(18, 'x') + "1234567"), "1234");
 }
 
+// Fields of blanks and digits alone are read as digits; every other field as text_value reads it,
+// with the same result where the two meet.
+TEST(ReadLineNumberTest, PlainFieldsAndOthersAgree) {
+  struct Case {
+    const char *name;
+    std::string field;
+    bool numbered;
+    Integer value;
+  };
+  const Case cases[] = {
+      {"four_digits", "9999", true, 9999},
+      {"one_digit_behind_blanks", "   1", true, 1},
+      {"zeros", "0000", false, 0},
+      {"blanks", "    ", false, 0},
+      {"short_field", "7", true, 7},
+      {"trailing_blank", "12 ", true, 12},
+      {"blank_between_digits", " 1 2", true, 1},
+      {"tab_in_front", "\t  5", true, 5},
+      {"point_five_to_even", "0.5", true, 0},
+      {"plus_sign", "  +8", true, 8},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const LineNumber number = read_line_number(line_with_field(c.field, "X DB 1"));
+    EXPECT_EQ(number.is_numbered, c.numbered);
+    EXPECT_EQ(number.value, c.value);
+  }
+  EXPECT_FALSE(read_line_number("").is_numbered);
+  EXPECT_EQ(failure_raised_by([] { read_line_number(line_with_field("9E99", "")); }), 6);
+}
+
 TEST(FindSummaryTest, GivesTheMarkersPosition) {
   EXPECT_EQ(find_summary("Error(s) detected"), 1);
   EXPECT_EQ(find_summary(" Error(s) detected"), 2);

@@ -460,34 +460,9 @@ bool is_leading_space(char c) {
   return c == ' ' || c == '\t' || c == '\n';
 }
 
-// At most nine digits are a whole number that an int holds.
-constexpr std::size_t most_plain_digits = 9;
+} // namespace
 
-// A number field is most often blanks and then up to four digits that end the text, or blanks
-// alone, or nothing: their value, read at once. False for any other text, which the full grammar
-// reads.
-bool read_plain_digits(std::string_view text, Real &value) {
-  std::size_t at = 0;
-  while (at < text.size() && text[at] == ' ') {
-    ++at;
-  }
-  if (text.size() - at > most_plain_digits) {
-    return false;
-  }
-  int digits = 0;
-  for (; at < text.size(); ++at) {
-    if (!is_decimal_digit(text[at])) {
-      return false;
-    }
-    digits = digits * 10 + (text[at] - '0');
-  }
-  value = static_cast<Real>(digits);
-  return true;
-}
-
-// The number at the front of `text` by the whole grammar: leading blanks, tabs and LFs, a
-// prefixed whole number, or a sign, a mantissa and an exponent.
-Real grammar_value(std::string_view text, Rounding rounding) {
+Real text_value(std::string_view text, Rounding rounding) {
   Scan scan{text, 0};
   while (is_leading_space(current(scan))) {
     ++scan.at;
@@ -517,20 +492,8 @@ Real grammar_value(std::string_view text, Rounding rounding) {
   return negative ? -magnitude : magnitude;
 }
 
-} // namespace
-
-Real text_value(std::string_view text, Rounding rounding) {
-  if (Real plain = 0; read_plain_digits(text, plain)) {
-    return plain;
-  }
-  return grammar_value(text, rounding);
-}
-
 Real text_value(std::string_view text) {
-  if (Real plain = 0; read_plain_digits(text, plain)) {
-    return plain;
-  }
-  return grammar_value(text, host_rounding);
+  return text_value(text, host_rounding);
 }
 
 Real floor_value(Real x) {

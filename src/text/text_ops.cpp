@@ -21,7 +21,6 @@ enum Position : int {
   char_code_out_of_range = 107,
 };
 
-
 // Offset of the 1-based position `p` (at least 1), held at the length when it lies beyond it.
 std::size_t offset_of(std::string_view text, int p) {
   const auto offset = static_cast<std::size_t>(p) - 1;
