@@ -158,6 +158,13 @@ std::vector<std::uint32_t> sorted_order(const std::vector<std::string_view> &nam
 
 void collect_distinct(NameMatcher &matcher, const std::vector<std::string_view> &names) {
   matcher.members = sorted_order(names);
+  // Made at their final size at once: growing would copy them and touch fresh pages each time.
+  std::size_t total_length = 0;
+  for (const std::uint32_t member : matcher.members) {
+    total_length += names[member].size();
+  }
+  matcher.name_bytes.reserve(total_length);
+  matcher.distinct.reserve(matcher.members.size() + 1);
   std::string_view previous;
   for (std::size_t k = 0; k < matcher.members.size(); ++k) {
     const std::string_view name = names[matcher.members[k]];
