@@ -9,8 +9,8 @@
 #include "fuzz_support.h"
 
 #include "text/failure.h"
-#include "text/line_files.h"
 #include "text/host_files.h"
+#include "text/line_files.h"
 #include "text/text_ops.h"
 
 #include <cstddef>
