@@ -341,9 +341,28 @@ void find_short_names(const Search &search) {
   }
 }
 
+// Positions are tested in runs of this many: each run's candidates are gathered first.
+constexpr std::size_t candidate_run = 64;
+
+// The positions from `first` up to `end` (at most a run) whose first three bytes may start a
+// head of three or four bytes, as offsets from `first`; their count. Most positions start none,
+// and which do is not to be foreseen, so the test decides no branch: every position is written
+// and only a candidate counted.
+std::size_t gather_candidates(const NameMatcher &matcher, std::string_view text, std::size_t first,
+                              std::size_t end, std::array<std::uint8_t, candidate_run> &offsets) {
+  std::size_t count = 0;
+  for (std::size_t start = first; start < end; ++start) {
+    const std::uint32_t first_three =
+        first_bytes(four_bytes_at(bytes_of(text) + start), three_bytes);
+    offsets[count] = static_cast<std::uint8_t>(start - first);
+    count += may_be(matcher, first_three, FilterKey::long_head_start) ? 1 : 0;
+  }
+  return count;
+}
+
 // The longer names: looked up where the filter lets the three or four bytes from a position
-// through. Most positions start no head of three or four bytes, which one test of their first
-// three shows. The last three positions have no room for four.
+// through, after one test of their first three has passed most positions over. The last three
+// positions have no room for four.
 void find_long_names(const Search &search) {
   const NameMatcher &matcher = search.matcher;
   const std::string_view text = search.text;
@@ -352,22 +371,22 @@ void find_long_names(const Search &search) {
       find_head(search, start, bytes, length);
     }
   };
-  std::size_t start = 0;
-  for (; start + longest_head <= text.size(); ++start) {
-    if ((matcher.head_lengths[byte_at(text, start)] & ~short_lengths) == 0) {
-      continue;
-    }
-    const std::uint32_t bytes = four_bytes_at(bytes_of(text) + start);
-    const std::uint32_t first_three = first_bytes(bytes, three_bytes);
-    if (!may_be(matcher, first_three, FilterKey::long_head_start)) {
-      continue;
-    }
-    look_up(start, bytes, longest_head);
-    if (matcher.has_three_byte_heads) {
-      look_up(start, first_three, three_bytes);
+  const std::size_t four_byte_end = text.size() < longest_head ? 0 : text.size() - longest_head + 1;
+  std::array<std::uint8_t, candidate_run> offsets{};
+  for (std::size_t first = 0; first < four_byte_end; first += candidate_run) {
+    const std::size_t end = std::min(first + candidate_run, four_byte_end);
+    const std::size_t count = gather_candidates(matcher, text, first, end, offsets);
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t start = first + offsets[k];
+      const std::uint32_t bytes = four_bytes_at(bytes_of(text) + start);
+      look_up(start, bytes, longest_head);
+      if (matcher.has_three_byte_heads) {
+        look_up(start, first_bytes(bytes, three_bytes), three_bytes);
+      }
     }
   }
-  for (; start + three_bytes <= text.size() && matcher.has_three_byte_heads; ++start) {
+  for (std::size_t start = four_byte_end;
+       start + three_bytes <= text.size() && matcher.has_three_byte_heads; ++start) {
     look_up(start, head_bytes(text, start), three_bytes);
   }
 }
