@@ -80,6 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"AB", std::string_view("AB\0", 3), std::string_view("AB\0\0C", 5)},
                   std::string("AB\0\0", 4),
                   {"AB", std::string("AB\0", 3)}},
+        MatchCase{"NamesAcrossTheRunsOfPositions",
+                  {"WXYZ", "XYZ", "QRS", "ST"},
+                  std::string(62, '.') + "WXYZ" + std::string(60, '.') + "QRST",
+                  {"QRS", "ST", "WXYZ", "XYZ"}},
         MatchCase{"ControlBytes",
                   {"\t", std::string_view("A\0B", 3)},
                   std::string("A\0B\t", 4),
@@ -137,7 +141,8 @@ TEST(FindNamesStampTest, AgreesWithASearchForEachName) {
     const NameMatcher matcher = build_matcher(names);
     std::vector<std::uint32_t> stamp(names.size(), 0);
     for (std::uint32_t text_number = 1; text_number <= 40; ++text_number) {
-      const std::string text = random_text(0, 30);
+      // Some texts long enough to pass the runs of 64 positions that are tested together.
+      const std::string text = random_text(0, text_number % 4 == 0 ? 200 : 30);
       std::vector<int> found;
       find_names(matcher, text, text_number, stamp, found);
       std::vector<int> expected;
