@@ -10,6 +10,10 @@ void host_start() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+std::vector<Text> host_arguments(int argc, char **argv) {
+  return std::vector<Text>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 bool console_is_terminal() {
   return isatty(STDOUT_FILENO) == 1;
 }
