@@ -44,15 +44,16 @@ Text scratch_name(int number) {
 
 Text path_in(std::string_view directory, std::string_view name) {
   Text path(directory);
-  if (!path.empty() && !path.ends_with('/'))
-    path += '/';
+  const std::string_view separators = host_path_separators();
+  if (!path.empty() && separators.find(path.back()) == std::string_view::npos)
+    path += separators.front();
   path += name;
   return path;
 }
 
-// The directory part of `path`: "" for a bare name, "/" for a name in the root.
+// The directory part of `path`: "" for a bare name, the root for a name in the root.
 std::string_view directory_of(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = path.find_last_of(host_path_separators());
   if (slash == std::string_view::npos)
     return {};
   return path.substr(0, slash == 0 ? 1 : slash);

@@ -39,6 +39,9 @@ struct HostStatus {
 // Whether a path query looks through a symbolic link to what it names.
 enum class Links { followed, not_followed };
 
+// The characters that part a path's components, the first being the one to join them with.
+std::string_view host_path_separators();
+
 // Makes relative paths resolve against `directory` from now on, "" being the process's own
 // current directory.
 int set_working_directory(std::string_view directory);

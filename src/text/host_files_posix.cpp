@@ -17,6 +17,9 @@ namespace {
 // The directory relative paths resolve against: AT_FDCWD, or a descriptor opened here.
 int working_directory_fd = AT_FDCWD;
 
+// Test seam: renames without replacing go by link-then-unlink (`set_rename_by_link`).
+bool rename_by_link = false;
+
 int fd_of(HostFile file) {
   return static_cast<int>(file.handle);
 }
@@ -58,8 +61,32 @@ int open_file(const Text &path, int flags, HostFile &file) {
   return 0;
 }
 
-// The rename for a file system that refuses the no-replace flag: a new link fails, touching
-// nothing, when the new name exists.
+// The C library's own rename that refuses to replace: 0, or its errno; ENOSYS where the
+// library has none.
+int native_rename_without_replacing([[maybe_unused]] const Text &old_path,
+                                    [[maybe_unused]] const Text &new_path) {
+  [[maybe_unused]] const int dir = working_directory_fd;
+#if defined(__APPLE__)
+  if (renameatx_np(dir, old_path.c_str(), dir, new_path.c_str(), RENAME_EXCL) == 0)
+    return 0;
+  return errno;
+#elif defined(__GLIBC__) && defined(RENAME_NOREPLACE)
+  if (renameat2(dir, old_path.c_str(), dir, new_path.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  return errno;
+#else
+  return ENOSYS;
+#endif
+}
+
+// True for the errors of a no-replace rename that the C library or the file system lacks.
+bool is_unsupported(int error_number) {
+  return error_number == EINVAL || error_number == ENOSYS || error_number == EOPNOTSUPP ||
+         error_number == ENOTSUP;
+}
+
+// The rename where no no-replace rename is at hand: a new link fails, touching nothing, when
+// the new name exists.
 int link_then_unlink(const Text &old_path, const Text &new_path) {
   const int dir = working_directory_fd;
   if (linkat(dir, old_path.c_str(), dir, new_path.c_str(), 0) != 0)
@@ -99,6 +126,10 @@ int failure_number_of_error(int error_number, std::string_view path) {
   default:
     return failure::device_failure;
   }
+}
+
+std::string_view host_path_separators() {
+  return "/";
 }
 
 int set_working_directory(std::string_view directory) {
@@ -212,14 +243,19 @@ int host_delete(const Text &path) {
   return result_of(unlinkat(working_directory_fd, path.c_str(), 0), path);
 }
 
+void set_rename_by_link(bool by_link) {
+  rename_by_link = by_link;
+}
+
 int host_rename_without_replacing(const Text &old_path, const Text &new_path) {
-  const int dir = working_directory_fd;
-  if (renameat2(dir, old_path.c_str(), dir, new_path.c_str(), RENAME_NOREPLACE) == 0)
-    return 0;
-  const int error_number = errno;
-  if (error_number == EINVAL || error_number == ENOSYS || error_number == EOPNOTSUPP)
-    return link_then_unlink(old_path, new_path);
-  return failure_number_of_error(error_number, new_path);
+  if (!rename_by_link) {
+    const int error_number = native_rename_without_replacing(old_path, new_path);
+    if (error_number == 0)
+      return 0;
+    if (!is_unsupported(error_number))
+      return failure_number_of_error(error_number, new_path);
+  }
+  return link_then_unlink(old_path, new_path);
 }
 
 int host_replace(const Text &old_path, const Text &new_path) {

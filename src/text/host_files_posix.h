@@ -10,4 +10,9 @@ namespace morvane {
 // missing file is 53, a missing directory on the way to it 76.
 int failure_number_of_error(int error_number, std::string_view path);
 
+// Test seam: true makes every rename without replacing go by a new link and the old name's
+// removal, as on a host whose C library has no rename that refuses to replace, so that way is
+// tested on every host. False, the start, uses the C library's own where it has one.
+void set_rename_by_link(bool by_link);
+
 } // namespace morvane

@@ -42,17 +42,19 @@ Text resolve_path(std::string_view path) {
   Text resolved;
   resolved.reserve(path.size());
   std::size_t start = 0;
-  if (path.starts_with('/')) {
-    resolved = "/";
+  const std::string_view separators = host_path_separators();
+  if (!path.empty() && separators.find(path.front()) != std::string_view::npos) {
+    resolved = path.front();
     start = 1;
   }
   while (start <= path.size()) {
-    const std::size_t slash = path.find('/', start);
+    const std::size_t slash = path.find_first_of(separators, start);
     const std::size_t end = slash == std::string_view::npos ? path.size() : slash;
     const std::string_view component = path.substr(start, end - start);
     const Text directory = resolved;
     resolved += component;
-    // "." and ".." always exist; an empty component (a doubled or final "/") names no entry.
+    // "." and ".." always exist; an empty component (a doubled or final separator) names no
+    // entry.
     if (!component.empty() && !entry_exists(resolved)) {
       const Text variant = case_variant_in(directory, component);
       if (variant.empty()) {
@@ -63,7 +65,7 @@ Text resolve_path(std::string_view path) {
     }
     if (slash == std::string_view::npos)
       return resolved;
-    resolved += '/';
+    resolved += path[slash];
     start = slash + 1;
   }
   return resolved;
