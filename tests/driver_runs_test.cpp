@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace morvane::testing {
 namespace {
@@ -55,7 +54,7 @@ TEST(OpenChecks, ReadOnlyReportIsUnableToOpenAndKept) {
   TempDir dir;
   write_file(dir / "FOO.LST", labelled_listing);
   write_file(dir / "FOO.REF", "old report");
-  chmod((dir / "FOO.REF").c_str(), 0444);
+  make_read_only(dir / "FOO.REF");
   const RunResult run = run_tool(dir.path, {"foo"});
   EXPECT_EQ(run.console, unable_to_open("FOO.REF"));
   EXPECT_EQ(run.exit_status, 1);
@@ -65,7 +64,7 @@ TEST(OpenChecks, ReadOnlyReportIsUnableToOpenAndKept) {
 
 TEST(OpenChecks, ListingThatIsADirectoryIsUnableToOpen) {
   TempDir dir;
-  mkdir((dir / "FOO.LST").c_str(), 0755);
+  std::filesystem::create_directory(dir / "FOO.LST");
   const RunResult run = run_tool(dir.path, {"foo"});
   EXPECT_EQ(run.console, unable_to_open("FOO.LST"));
   EXPECT_EQ(run.exit_status, 1);
@@ -74,7 +73,7 @@ TEST(OpenChecks, ListingThatIsADirectoryIsUnableToOpen) {
 TEST(OpenChecks, ReportThatIsADirectoryIsUnableToOpenAndKept) {
   TempDir dir;
   write_file(dir / "FOO.LST", labelled_listing);
-  mkdir((dir / "FOO.REF").c_str(), 0755);
+  std::filesystem::create_directory(dir / "FOO.REF");
   const RunResult run = run_tool(dir.path, {"foo"});
   EXPECT_EQ(run.console, unable_to_open("FOO.REF"));
   EXPECT_EQ(run.exit_status, 1);
@@ -84,7 +83,7 @@ TEST(OpenChecks, ReportThatIsADirectoryIsUnableToOpenAndKept) {
 
 TEST(Runs, ListingFoundIgnoringCaseAndReportWrittenBeside) {
   TempDir dir;
-  mkdir((dir / "src").c_str(), 0755);
+  std::filesystem::create_directory(dir / "src");
   write_file(dir / "src/foo.lst", labelled_listing);
   const RunResult run = run_tool(dir.path, {"src/foo"});
   EXPECT_EQ(run.console, banner() + "Counting labels, 1 labels found\n"

@@ -165,10 +165,12 @@ int failure_number_of_error(unsigned long error) {
   }
 }
 
-const std::string_view host_path_separators = "\\/";
+std::string_view host_path_separators() {
+  return "\\/";
+}
 
 std::size_t host_directory_length(std::string_view path) {
-  const std::size_t separator = path.find_last_of(host_path_separators);
+  const std::size_t separator = path.find_last_of(host_path_separators());
   if (separator != std::string_view::npos)
     return separator + 1;
   const bool has_drive = path.size() >= 2 && path[1] == ':';
@@ -312,10 +314,9 @@ int host_path_status(const Text &path, Links links, HostStatus &status) {
     return 0;
   }
   HostFile target;
-  const HANDLE handle =
-      CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE)
     return last_failure();
   target = host_file_of(handle);

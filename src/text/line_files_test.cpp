@@ -10,8 +10,7 @@
 
 #include <filesystem>
 #include <iterator>
-#include <sys/resource.h>
-#include <sys/stat.h>
+#include <set>
 #include <vector>
 
 namespace morvane {
@@ -278,11 +277,15 @@ TEST_F(LineFilesTest, WhatIsWrittenStaysWhenTheRunEndsWithTheFileOpen) {
 
 TEST_F(LineFilesTest, OpenOutputEmptiesAnExistingFile) {
   put("old.txt", "old text\r\n");
-  chmod(at("old.txt").c_str(), 0640);
+  const bool has_mode_bits = testing::missing_facility(testing::Facility::mode_bits).empty();
+  if (has_mode_bits)
+    fs::permissions(at("old.txt"), fs::perms(0640));
   open_output("old.txt", 2);
   close_all();
   EXPECT_EQ(contents("old.txt"), "");
-  EXPECT_EQ(fs::status(at("old.txt")).permissions(), fs::perms(0640));
+  if (has_mode_bits) {
+    EXPECT_EQ(fs::status(at("old.txt")).permissions(), fs::perms(0640));
+  }
   open_input("old.txt", 1);
   EXPECT_TRUE(at_end(1));
   EXPECT_EQ(failure_raised_by([] { read_line(1); }), failure::read_past_end);
@@ -310,7 +313,7 @@ TEST_F(LineFilesTest, NamesResolveIgnoringCase) {
 TEST_F(LineFilesTest, FailedOpensRaiseTheirNumbers) {
   put("file.txt", "text");
   put("read-only.txt", "keep");
-  chmod(at("read-only.txt").c_str(), 0444);
+  testing::make_read_only(at("read-only.txt").string());
   fs::create_directory(at("sub"));
   const struct {
     const char *name;
@@ -386,13 +389,18 @@ TEST_F(LineFilesTest, CreateNewFileNeverTakesAnExistingName) {
   put("taken.txt", "keep");
   put("variant.txt", "keep");
   fs::create_directory(at("dir.txt"));
-  fs::create_symlink("never-made.txt", at("dangling.txt"));
-  for (const char *path : {"taken.txt", "VARIANT.TXT", "dir.txt", "dangling.txt"})
+  std::vector<const char *> taken = {"taken.txt", "VARIANT.TXT", "dir.txt"};
+  const bool has_links = testing::missing_facility(testing::Facility::symbolic_links).empty();
+  if (has_links) {
+    fs::create_symlink("never-made.txt", at("dangling.txt"));
+    taken.push_back("dangling.txt");
+  }
+  for (const char *path : taken)
     EXPECT_FALSE(is_open(create_new_file(path, 1).file)) << path;
   EXPECT_EQ(contents("taken.txt"), "keep");
   EXPECT_EQ(contents("variant.txt"), "keep");
   EXPECT_FALSE(fs::exists(at("never-made.txt")));
-  EXPECT_FALSE(fs::exists(at("VARIANT.TXT")));
+  EXPECT_EQ(testing::names_in(directory.string()).count("VARIANT.TXT"), 0u);
   EXPECT_EQ(failure_raised_by([] { create_new_file("nodir/NEW.TXT", 1); }),
             failure::path_not_found);
 
@@ -409,7 +417,7 @@ TEST_F(LineFilesTest, CreateNewFileNeverTakesAnExistingName) {
 TEST_F(LineFilesTest, DeleteFile) {
   put("gone.txt", "x");
   put("read-only.txt", "keep");
-  chmod(at("read-only.txt").c_str(), 0444);
+  testing::make_read_only(at("read-only.txt").string());
   fs::create_directory(at("sub"));
   delete_file("GONE.TXT");
   EXPECT_FALSE(fs::exists(at("gone.txt")));
@@ -439,7 +447,7 @@ TEST_F(LineFilesTest, RenameOntoAnExistingFileTouchesNothing) {
   EXPECT_EQ(failure_raised_by([] { rename_file("old.txt", "NEW.TXT"); }), failure::file_exists);
   EXPECT_EQ(contents("old.txt"), "old");
   EXPECT_EQ(contents("new.txt"), "new");
-  EXPECT_FALSE(fs::exists(at("NEW.TXT")));
+  EXPECT_EQ(testing::names_in(directory.string()), (std::set<std::string>{"new.txt", "old.txt"}));
 }
 
 TEST_F(LineFilesTest, RenameFailuresRaiseTheirNumbers) {
@@ -469,7 +477,10 @@ TEST_F(LineFilesTest, RenameFailuresRaiseTheirNumbers) {
 }
 
 TEST_F(LineFilesTest, RenameToAnotherFileSystemFails74) {
-  const testing::TempDir other("/dev/shm");
+  const std::string other_root = testing::other_file_system_root();
+  if (other_root.empty())
+    GTEST_SKIP() << "no second file system on this machine";
+  const testing::TempDir other(other_root);
   put("old.txt", "old");
   EXPECT_EQ(failure_raised_by([&] { rename_file("old.txt", other / "new.txt"); }),
             failure::other_drive);
@@ -512,10 +523,11 @@ int write_test_lines(int count) {
 }
 
 TEST_F(LineFilesTest, FullFileFails61LeavingWhatAnUnbufferedWriterLeaves) {
+  MORVANE_SKIP_WITHOUT(testing::Facility::file_size_limit);
   const struct {
     const char *name;
     int lines;
-    rlim_t limit;
+    long limit;
     int status;
   } cases[] = {
       {"full_during_writing", 1000, 150001, 0},    {"full_at_a_block_edge", 1000, 65536, 0},
@@ -529,7 +541,8 @@ TEST_F(LineFilesTest, FullFileFails61LeavingWhatAnUnbufferedWriterLeaves) {
         testing::run_with_file_size_limit(c.limit, [lines] { return write_test_lines(lines); }),
         c.status)
         << c.name;
-    EXPECT_EQ(contents("out.txt"), test_lines(c.lines).substr(0, c.limit)) << c.name;
+    EXPECT_EQ(contents("out.txt"), test_lines(c.lines).substr(0, static_cast<std::size_t>(c.limit)))
+        << c.name;
   }
 }
 
@@ -545,6 +558,7 @@ int write_then_end_quietly() {
 }
 
 TEST_F(LineFilesTest, QuietCloseOfAFullFileLeavesWhatFits) {
+  MORVANE_SKIP_WITHOUT(testing::Facility::file_size_limit);
   EXPECT_EQ(testing::run_with_file_size_limit(30000, write_then_end_quietly), 0);
   EXPECT_EQ(contents("out.txt"), test_lines(200).substr(0, 30000));
 }
@@ -562,6 +576,7 @@ int close_all_closes_every_file() {
 }
 
 TEST_F(LineFilesTest, CloseAllClosesEveryFileWhenAWriteOutFails) {
+  MORVANE_SKIP_WITHOUT(testing::Facility::file_size_limit);
   put("in.lst", "A\r\n");
   EXPECT_EQ(testing::run_with_file_size_limit(10, close_all_closes_every_file), 0);
 }
