@@ -2,7 +2,9 @@
 # the test that runs the installed tool.
 
 include(GNUInstallDirs)
-install(FILES ${CMAKE_SOURCE_DIR}/doc/morvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(NOT WIN32)
+  install(FILES ${CMAKE_SOURCE_DIR}/doc/morvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 set(CPACK_PACKAGE_NAME morvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -21,9 +23,38 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Morvane developers <morvane@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+
+if(WIN32)
+  # The Windows zip (`cpack -G ZIP`): morvane.exe, the manual as HTML where mandoc or groff can
+  # make it (else its source), README and LICENSE, all at the top.
+  find_program(MORVANE_MANDOC mandoc)
+  find_program(MORVANE_HTML_GROFF groff)
+  set(manual_html ${CMAKE_BINARY_DIR}/morvane.html)
+  if(MORVANE_MANDOC)
+    set(html_command ${MORVANE_MANDOC} -Thtml ${CMAKE_SOURCE_DIR}/doc/morvane.1)
+  elseif(MORVANE_HTML_GROFF)
+    set(html_command ${MORVANE_HTML_GROFF} -man -Thtml ${CMAKE_SOURCE_DIR}/doc/morvane.1)
+  endif()
+  if(html_command)
+    add_custom_command(OUTPUT ${manual_html} COMMAND ${html_command} > ${manual_html}
+                       DEPENDS ${CMAKE_SOURCE_DIR}/doc/morvane.1 VERBATIM)
+    add_custom_target(manual_html ALL DEPENDS ${manual_html})
+    install(FILES ${manual_html} DESTINATION .)
+  else()
+    install(FILES ${CMAKE_SOURCE_DIR}/doc/morvane.1 DESTINATION .)
+  endif()
+  install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION .)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/LICENSE)
+    install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION .)
+  endif()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+  set(CPACK_PACKAGING_INSTALL_PREFIX "")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+endif()
 include(CPack)
 
-if(MORVANE_BUILD_TESTS)
+if(MORVANE_BUILD_TESTS AND NOT WIN32)
   # Installs into a scratch root and checks the installed tool's report on the example listing.
   add_test(NAME installed_tool_writes_example_report
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install_test.sh ${CMAKE_BINARY_DIR}

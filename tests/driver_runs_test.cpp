@@ -19,11 +19,15 @@ struct NameCase {
   const char *what;
   std::vector<std::string> arguments;
   const char *listing_name;
+  bool beyond_utf8 = false; // arguments that are bytes with no UTF-8 meaning
 };
 
 class MissingListing : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(MissingListing, NamesTheDerivedListingAndTouchesNothing) {
+  if (GetParam().beyond_utf8) {
+    MORVANE_SKIP_WITHOUT(Facility::byte_arguments);
+  }
   TempDir dir;
   const RunResult run = run_tool(dir.path, GetParam().arguments);
   EXPECT_EQ(run.console, unable_to_open(GetParam().listing_name));
@@ -41,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"trailing blank stays", {"foo "}, "FOO .LST"},
                       NameCase{"words joined by one blank", {"foo", "bar"}, "FOO BAR.LST"},
                       NameCase{"leading blanks dropped", {"  foo"}, "FOO.LST"},
-                      NameCase{"accented letters upper-cased", {"\x84t\x87"}, "\x8ET\x80.LST"}),
+                      NameCase{
+                          "accented letters upper-cased", {"\x84t\x87"}, "\x8ET\x80.LST", true}),
     [](const auto &test_case) {
       std::string name = test_case.param.what;
       for (char &c : name)

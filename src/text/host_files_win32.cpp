@@ -31,6 +31,19 @@ bool is_wide_separator(wchar_t c) {
   return c == L'\\' || c == L'/';
 }
 
+// The longest name of a file or folder on the host's file systems, in UTF-16 units.
+constexpr std::size_t longest_name = 255;
+
+bool has_overlong_name(const std::wstring &path) {
+  std::size_t length = 0;
+  for (const wchar_t c : path) {
+    length = is_wide_separator(c) ? 0 : length + 1;
+    if (length > longest_name)
+      return true;
+  }
+  return false;
+}
+
 // True for a path that names its place without the working directory: "\x", "C:\x", "c:x".
 bool is_anchored(const std::wstring &path) {
   if (!path.empty() && is_wide_separator(path.front()))
@@ -39,10 +52,10 @@ bool is_anchored(const std::wstring &path) {
 }
 
 // The wide name that the host's calls take for the tool's `path`; false for a byte sequence
-// that is no UTF-8, which names no file of this host.
+// that is no UTF-8, or a name longer than a file system takes, which name no file of this host.
 bool host_name(std::string_view path, std::wstring &name) {
   std::wstring wide;
-  if (!utf8_to_wide(path, wide))
+  if (!utf8_to_wide(path, wide) || has_overlong_name(wide))
     return false;
   if (!working_directory.empty() && !wide.empty() && !is_anchored(wide))
     wide = working_directory + L'\\' + wide;
@@ -59,12 +72,15 @@ HostStatus host_status_of(DWORD attributes, bool is_disk_file) {
   return status;
 }
 
-// Opens `path` with the host's CreateFileW arguments.
+// Opens `path` with the host's CreateFileW arguments. Others may read the file meanwhile; a file
+// opened for reading may be written too, through the second handle that flushes it to disk.
 int open_file(const Text &path, DWORD access, DWORD disposition, HostFile &file) {
   std::wstring name;
   if (!host_name(path, name))
     return failure::bad_path;
-  const HANDLE handle = CreateFileW(name.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+  const DWORD sharing =
+      access == GENERIC_READ ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ;
+  const HANDLE handle = CreateFileW(name.c_str(), access, sharing, nullptr, disposition,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE)
     return last_failure();

@@ -58,6 +58,7 @@ enum class Facility {
   mode_bits,            // permission bits that a file keeps and a copy is given
   symbolic_links,       // links that the tests may make
   case_sensitive_names, // names told apart by case, so that a name resolves to a case variant
+  byte_arguments,       // program arguments passed as bytes, whatever they are
 };
 
 // Why this host lacks `facility`, "" when it has it. A test that needs it skips with this.

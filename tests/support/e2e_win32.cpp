@@ -186,6 +186,8 @@ std::string missing_facility(Facility facility) {
     return "Windows files have a read-only attribute, no permission bits";
   case Facility::symbolic_links:
     return "making symbolic links on Windows needs a privilege the tests do not assume";
+  case Facility::byte_arguments:
+    return "Windows passes arguments as UTF-16: bytes with no UTF-8 meaning cannot be passed";
   case Facility::case_sensitive_names:
     return "Windows file systems ignore case themselves: every existing name is found as written";
   }
