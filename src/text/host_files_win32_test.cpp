@@ -7,10 +7,12 @@
 #include "text/file_replace.h"
 #include "text/host_files.h"
 #include "text/line_files.h"
+#include "text/paths.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -88,6 +90,36 @@ protected:
   testing::WorkDir work_dir;
   const fs::path directory{work_dir.path()};
 };
+
+TEST_F(HostFilesWin32Test, NamesResolveAsWrittenInAnyCaseAndWithEitherSeparator) {
+  fs::create_directory(directory / "src");
+  testing::write_file(directory / "src/foo.lst", "listing\r\n");
+  for (const char *path : {"SRC\\FOO.LST", "Src/Foo.Lst", "src\\NEW.REF", "NONE\\X.LST"})
+    EXPECT_EQ(resolve_path(path), path);
+  const Text absolute = directory.string() + "\\SRC\\FOO.LST";
+  EXPECT_EQ(resolve_path(absolute), absolute);
+  open_input("SRC\\FOO.LST", 1);
+  EXPECT_EQ(read_line(1), "listing");
+  close_all();
+  open_input(absolute, 1);
+  EXPECT_EQ(read_line(1), "listing");
+}
+
+TEST_F(HostFilesWin32Test, ScratchBesideAListingOnADriveRootOrDriveFolder) {
+  // A second scratch file is made in the listing's directory: "C:\" for C:\X, "c:" for c:X.
+  EXPECT_EQ(host_directory_length("C:\\PROG.LST"), 3u);
+  EXPECT_EQ(host_directory_length("c:PROG.LST"), 2u);
+  // The process's current folder is the current folder of its drive.
+  wchar_t current[MAX_PATH + 1];
+  ASSERT_NE(GetCurrentDirectoryW(MAX_PATH + 1, current), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryW(directory.c_str()));
+  const std::string drive = directory.string().substr(0, 2);
+  const Text scratch = open_scratch_output(drive, 2);
+  close_all();
+  SetCurrentDirectoryW(current);
+  EXPECT_EQ(scratch, drive + "TEMP.TXT");
+  EXPECT_EQ(testing::names_in(directory), std::set<std::string>{"TEMP.TXT"});
+}
 
 TEST_F(HostFilesWin32Test, NamesThatNoFileCanHaveAreBadPaths) {
   EXPECT_EQ(failure_raised_by([] { open_input("\x84t\x87.LST", 1); }), failure::bad_path);
