@@ -51,6 +51,12 @@ if(WIN32)
   set(CPACK_SYSTEM_NAME win64)
   set(CPACK_PACKAGING_INSTALL_PREFIX "")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  if(MORVANE_BUILD_TESTS AND CMAKE_CROSSCOMPILING_EMULATOR)
+    # Packs the zip and runs the tool from it on the example listing.
+    add_test(NAME zipped_tool_writes_example_report
+             COMMAND bash ${CMAKE_SOURCE_DIR}/tests/zip_test.sh ${CMAKE_BINARY_DIR}
+                     ${CMAKE_SOURCE_DIR} ${CMAKE_CROSSCOMPILING_EMULATOR})
+  endif()
 endif()
 include(CPack)
 
