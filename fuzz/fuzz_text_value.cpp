@@ -1,7 +1,8 @@
-// text_value and round_to_integer on arbitrary bytes. Neither may crash; for a short text the
-// value must be the correctly rounded one, worked out here a second way: the number is read by
-// its grammar into an exact fraction of big integers and rounded once, to nearest with ties to
-// even, into the 64-bit significand of the extended format, subnormals and infinity included.
+// text_value and round_to_integer on arbitrary bytes. Neither may crash; text_value rounds the
+// same with the hardware and by integers, and for a short text both give the correctly rounded
+// value, worked out here a second way: the number is read by its grammar into an exact fraction
+// of big integers and rounded once, to nearest with ties to even, into the 64-bit significand of
+// the extended format, subnormals and infinity included.
 
 #include "fuzz_support.h"
 
@@ -402,11 +403,21 @@ void check_rounding_of_bytes(const std::uint8_t *data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   using namespace morvane::fuzz;
+  using morvane::Rounding;
   const std::string_view text(reinterpret_cast<const char *>(data), size);
   const morvane::Real value = morvane::text_value(text);
+  // Both roundings give the same value; the integer one is the only one on some hosts.
+  const morvane::Real by_integers = morvane::text_value(text, Rounding::integer_arithmetic);
+  if (morvane::extended_hardware_built) {
+    const morvane::Real by_hardware = morvane::text_value(text, Rounding::extended_hardware);
+    check(same_real(by_hardware, by_integers), "the two roundings of text_value differ");
+    check(same_real(value, by_hardware), "text_value is not the host's rounding");
+  }
   if (size <= checked_length) {
     const ExactReal expected = decode(text);
     check(same_real(value, to_real(expected)), "text_value is not the correctly rounded value");
+    check(same_real(by_integers, to_real(expected)),
+          "text_value by integers is not the correctly rounded value");
     check_rounding(expected);
   } else {
     try {

@@ -22,7 +22,8 @@ test -f "$work/root/usr/share/man/man1/morvane.1" || { echo "not installed: morv
 mkdir "$work/run"
 cp "$source_dir/examples/PRIMES.LST" "$work/run/"
 status=0
-(cd "$work/run" && "$tool" primes) >"$work/console.txt" </dev/null || status=$?
+# A cross-built tool runs through the emulator named in MORVANE_EMULATOR.
+(cd "$work/run" && ${MORVANE_EMULATOR:-} "$tool" primes) >"$work/console.txt" </dev/null || status=$?
 if [ "$status" -ne 0 ]; then
   echo "exit status $status, console:"
   cat "$work/console.txt"

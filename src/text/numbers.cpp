@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace morvane {
 
@@ -97,17 +100,22 @@ Real prefixed_value(Scan &scan) {
   return static_cast<Real>(value > 32767 ? value - 65536 : value);
 }
 
+// At most 19 decimal digits make a whole number below 2^64, which every Real holds exactly.
+constexpr long long most_whole_digits = 19;
+
 // The digits of a mantissa, with at most one "." among them: `begin` and `end` bound it in the
-// text, `whole_digits` counts the digits in front of the point (all of them without a point).
+// text, `whole_digits` counts the digits in front of the point (all of them without a point), and
+// `value` is the digits as a whole number while there are at most `most_whole_digits`.
 struct Mantissa {
   std::size_t begin = 0;
   std::size_t end = 0;
   long long whole_digits = 0;
   long long digit_count = 0;
+  std::uint64_t value = 0;
 };
 
 Mantissa read_mantissa(Scan &scan) {
-  Mantissa mantissa{scan.at, scan.at, 0, 0};
+  Mantissa mantissa{scan.at, scan.at, 0, 0, 0};
   bool seen_point = false;
   for (char c = current(scan); is_decimal_digit(c) || (c == '.' && !seen_point);
        c = current(scan)) {
@@ -115,6 +123,7 @@ Mantissa read_mantissa(Scan &scan) {
       seen_point = true;
     } else {
       ++mantissa.digit_count;
+      mantissa.value = mantissa.value * 10 + static_cast<std::uint64_t>(c - '0');
       if (!seen_point) {
         ++mantissa.whole_digits;
       }
@@ -123,6 +132,12 @@ Mantissa read_mantissa(Scan &scan) {
   }
   mantissa.end = scan.at;
   return mantissa;
+}
+
+// A run of digits with none behind a point, short enough to be a whole number below 2^64, as
+// every number field of a listing is.
+bool is_plain_whole_number(const Mantissa &mantissa) {
+  return mantissa.digit_count == mantissa.whole_digits && mantissa.digit_count <= most_whole_digits;
 }
 
 // An exponent beyond this many decimal places gives infinity or zero whatever the digits are;
@@ -149,26 +164,30 @@ long long read_exponent(Scan &scan) {
 }
 
 // The significant digits of a mantissa: its text from the first to the last digit that is not
-// 0, with the point possibly among them, and the decimal place of each end (0 for units).
+// 0, with the point possibly among them, and the decimal place of each end (0 for units);
+// `whole` is their value when there are at most `most_whole_digits` of them.
 struct Significand {
   std::size_t first = 0;
   std::size_t last = 0;
   long long count = 0;
   long long first_place = 0;
   long long last_place = 0;
+  std::uint64_t whole = 0;
 };
 
 // False when every digit of the mantissa is 0.
 bool find_significand(std::string_view text, const Mantissa &mantissa, Significand &digits) {
   long long place = mantissa.whole_digits;
   bool found = false;
+  std::uint64_t running = 0; // the digits from the first significant one on, while they fit
+  long long taken = 0;
   for (std::size_t at = mantissa.begin; at < mantissa.end; ++at) {
     const char c = text[at];
     if (c == '.') {
       continue;
     }
     --place;
-    if (c == '0') {
+    if (c == '0' && !found) {
       continue;
     }
     if (!found) {
@@ -176,15 +195,24 @@ bool find_significand(std::string_view text, const Mantissa &mantissa, Significa
       digits.first_place = place;
       found = true;
     }
-    digits.last = at;
-    digits.last_place = place;
+    if (taken < most_whole_digits) {
+      running = running * 10 + static_cast<std::uint64_t>(c - '0');
+      ++taken;
+    }
+    if (c != '0') {
+      digits.last = at;
+      digits.last_place = place;
+      digits.whole = running;
+    }
   }
   digits.count = digits.first_place - digits.last_place + 1;
   return found;
 }
 
+// ---- Rounding by long double, where it is the 80-bit extended format
+
 // The digits, "e" and the exponent of their last digit, in `out`, which holds enough room.
-void write_decimal(std::string_view text, const Significand &digits, long long exponent, char *out,
+void write_decimal(std::string_view text, const Significand &digits, long long scale, char *out,
                    std::size_t room) {
   char *const out_end = out + room;
   for (std::size_t at = digits.first; at <= digits.last; ++at) {
@@ -193,7 +221,7 @@ void write_decimal(std::string_view text, const Significand &digits, long long e
     }
   }
   *out++ = 'e';
-  out = std::to_chars(out, out_end - 1, digits.last_place + exponent).ptr;
+  out = std::to_chars(out, out_end - 1, scale).ptr;
   *out = '\0';
 }
 
@@ -210,35 +238,207 @@ constexpr std::array<Real, largest_exact_power + 1> exact_powers_of_ten = [] {
   return powers;
 }();
 
-// At most 19 significant digits make a whole number below 2^64, an exact Real; scaled by an
-// exact power of ten, one multiplication or division rounds the value once, correctly. False
-// when the number is outside that range.
-bool exact_decimal_value(std::string_view text, const Significand &digits, long long exponent,
-                         Real &value) {
-  constexpr long long most_exact_digits = 19;
-  const long long scale = digits.last_place + exponent;
-  if (digits.count > most_exact_digits || scale > largest_exact_power ||
-      scale < -largest_exact_power) {
-    return false;
+// digits * 10^scale rounded once to the nearest Real. A whole number below 2^64 scaled by an
+// exact power of ten takes one correctly rounded multiplication or division; anything else goes
+// to the library's conversion, which is exact, given a text without a point so that no locale
+// has a say.
+Real hardware_value(std::string_view text, const Significand &digits, long long scale) {
+  if (digits.count <= most_whole_digits && scale <= largest_exact_power &&
+      scale >= -largest_exact_power) {
+    const Real power = exact_powers_of_ten[static_cast<std::size_t>(scale < 0 ? -scale : scale)];
+    const auto whole = static_cast<Real>(digits.whole);
+    return scale < 0 ? whole / power : whole * power;
   }
-  std::uint64_t whole = 0;
+  constexpr std::size_t exponent_room = 24; // "e", a sign, up to 19 digits, the ending 0
+  const std::size_t room = static_cast<std::size_t>(digits.count) + exponent_room;
+  std::array<char, 64> short_form;
+  if (room <= short_form.size()) {
+    write_decimal(text, digits, scale, short_form.data(), short_form.size());
+    return std::strtold(short_form.data(), nullptr);
+  }
+  std::string long_form(room, '\0');
+  write_decimal(text, digits, scale, long_form.data(), long_form.size());
+  return std::strtold(long_form.c_str(), nullptr);
+}
+
+// ---- Rounding by integer arithmetic, on every host
+
+// A whole number of any size: 32-bit words, least significant first, no leading zero word.
+using BigNumber = std::vector<std::uint32_t>;
+
+void multiply_add(BigNumber &number, std::uint32_t factor, std::uint32_t addend) {
+  std::uint64_t carry = addend;
+  for (std::uint32_t &word : number) {
+    const std::uint64_t product = std::uint64_t{word} * factor + carry;
+    word = static_cast<std::uint32_t>(product);
+    carry = product >> 32;
+  }
+  if (carry != 0) {
+    number.push_back(static_cast<std::uint32_t>(carry));
+  }
+}
+
+void multiply_by_power_of_ten(BigNumber &number, long long power) {
+  constexpr std::uint32_t billion = 1'000'000'000;
+  for (; power >= 9; power -= 9) {
+    multiply_add(number, billion, 0);
+  }
+  for (; power > 0; --power) {
+    multiply_add(number, 10, 0);
+  }
+}
+
+// The significant digits as a whole number, nine at a time.
+BigNumber digits_number(std::string_view text, const Significand &digits) {
+  BigNumber number;
+  std::uint32_t group = 0;
+  std::uint32_t group_scale = 1;
   for (std::size_t at = digits.first; at <= digits.last; ++at) {
-    if (text[at] != '.') {
-      whole = whole * 10 + static_cast<std::uint64_t>(text[at] - '0');
+    if (text[at] == '.') {
+      continue;
+    }
+    group = group * 10 + static_cast<std::uint32_t>(text[at] - '0');
+    group_scale *= 10;
+    if (group_scale == 1'000'000'000) {
+      multiply_add(number, group_scale, group);
+      group = 0;
+      group_scale = 1;
     }
   }
-  const Real power = exact_powers_of_ten[static_cast<std::size_t>(scale < 0 ? -scale : scale)];
-  value = scale < 0 ? static_cast<Real>(whole) / power : static_cast<Real>(whole) * power;
-  return true;
+  multiply_add(number, group_scale, group);
+  return number;
+}
+
+long long bit_length(const BigNumber &number) {
+  if (number.empty()) {
+    return 0;
+  }
+  return static_cast<long long>(number.size() - 1) * 32 + std::bit_width(number.back());
+}
+
+void shift_left(BigNumber &number, long long bits) {
+  if (number.empty() || bits == 0) {
+    return;
+  }
+  const auto words = static_cast<std::size_t>(bits / 32);
+  const auto rest = static_cast<unsigned>(bits % 32);
+  if (rest != 0) {
+    std::uint32_t carry = 0;
+    for (std::uint32_t &word : number) {
+      const std::uint32_t moved = word << rest | carry;
+      carry = word >> (32 - rest);
+      word = moved;
+    }
+    if (carry != 0) {
+      number.push_back(carry);
+    }
+  }
+  number.insert(number.begin(), words, 0);
+}
+
+int compare(const BigNumber &a, const BigNumber &b) {
+  if (a.size() != b.size()) {
+    return a.size() < b.size() ? -1 : 1;
+  }
+  for (std::size_t i = a.size(); i-- > 0;) {
+    if (a[i] != b[i]) {
+      return a[i] < b[i] ? -1 : 1;
+    }
+  }
+  return 0;
+}
+
+// a - b, for a not below b.
+void subtract(BigNumber &a, const BigNumber &b) {
+  std::uint32_t borrow = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const std::uint64_t taken = std::uint64_t{i < b.size() ? b[i] : 0U} + borrow;
+    borrow = a[i] < taken ? 1 : 0;
+    a[i] = static_cast<std::uint32_t>(a[i] - taken);
+  }
+  while (!a.empty() && a.back() == 0) {
+    a.pop_back();
+  }
+}
+
+// The 80-bit extended format: a 64-bit significand, the least subnormal 2^-16445, and the
+// greatest finite value just below 2^16384.
+constexpr int significand_bits = 64;
+constexpr long long least_unit_exponent = -16445;
+constexpr long long overflow_exponent = 16384;
+
+// numerator / denominator rounded to the nearest extended value, ties to even. The quotient's
+// significand is worked out bit by bit by long division, and what is left decides the rounding.
+Real nearest_quotient(BigNumber numerator, BigNumber denominator) {
+  // Align the two so that numerator / denominator lies in [1, 2), times 2^lead.
+  long long lead = bit_length(numerator) - bit_length(denominator);
+  if (lead >= 0) {
+    shift_left(denominator, lead);
+  } else {
+    shift_left(numerator, -lead);
+  }
+  if (compare(numerator, denominator) < 0) {
+    shift_left(numerator, 1);
+    --lead;
+  }
+  // Below the normal range a subnormal keeps fewer bits; the unit of its last bit stays
+  // 2^least_unit_exponent.
+  const long long bits = std::min<long long>(significand_bits, lead - least_unit_exponent + 1);
+  if (bits < 0) {
+    return 0; // below half the least subnormal
+  }
+  std::uint64_t significand = 0;
+  for (long long bit = 0; bit < bits; ++bit) {
+    significand <<= 1;
+    if (compare(numerator, denominator) >= 0) {
+      subtract(numerator, denominator);
+      significand |= 1;
+    }
+    shift_left(numerator, 1);
+  }
+  // The numerator is now twice what is left, in units of the denominator.
+  long long unit_exponent = lead - bits + 1;
+  const int rest = compare(numerator, denominator);
+  if (rest > 0 || (rest == 0 && (significand & 1) != 0)) {
+    ++significand;
+    if (significand == 0) { // carried out of all 64 bits
+      significand = std::uint64_t{1} << (significand_bits - 1);
+      ++unit_exponent;
+    }
+  }
+  if (unit_exponent + significand_bits > overflow_exponent) {
+    return std::numeric_limits<Real>::infinity();
+  }
+  return std::ldexp(static_cast<Real>(significand), static_cast<int>(unit_exponent));
+}
+
+// digits * 10^scale rounded once to the nearest extended value. A whole number that stays below
+// 2^64 is exact; any other is an exact fraction of whole numbers, rounded once.
+Real integer_arithmetic_value(std::string_view text, const Significand &digits, long long scale) {
+  if (digits.count <= most_whole_digits && scale >= 0 && scale < most_whole_digits) {
+    std::uint64_t power = 1;
+    for (long long place = 0; place < scale; ++place) {
+      power *= 10;
+    }
+    if (digits.whole <= std::numeric_limits<std::uint64_t>::max() / power) {
+      return static_cast<Real>(digits.whole * power);
+    }
+  }
+  BigNumber numerator = digits_number(text, digits);
+  BigNumber denominator{1};
+  if (scale >= 0) {
+    multiply_by_power_of_ten(numerator, scale);
+  } else {
+    multiply_by_power_of_ten(denominator, -scale);
+  }
+  return nearest_quotient(std::move(numerator), std::move(denominator));
 }
 
 // The decimal number given by `digits` times 10 to the power `exponent`, rounded once to the
-// nearest Real; the library's conversion is exact, and the text given to it holds no point, so
-// no locale has a say.
-Real decimal_value(std::string_view text, const Significand &digits, long long exponent) {
-  if (Real value = 0; exact_decimal_value(text, digits, exponent, value)) {
-    return value;
-  }
+// nearest Real.
+Real decimal_value(std::string_view text, const Significand &digits, long long exponent,
+                   Rounding rounding) {
+  const long long scale = digits.last_place + exponent;
   constexpr long long largest_place = 5000;   // 10^5000 is beyond every finite Real
   constexpr long long smallest_place = -5000; // 10^-5000 is below half the least Real
   const long long lead_place = digits.first_place + exponent;
@@ -248,16 +448,12 @@ Real decimal_value(std::string_view text, const Significand &digits, long long e
   if (lead_place < smallest_place) {
     return 0;
   }
-  constexpr std::size_t exponent_room = 24; // "e", a sign, up to 19 digits, the ending 0
-  const std::size_t room = static_cast<std::size_t>(digits.count) + exponent_room;
-  std::array<char, 64> short_form;
-  if (room <= short_form.size()) {
-    write_decimal(text, digits, exponent, short_form.data(), short_form.size());
-    return std::strtold(short_form.data(), nullptr);
+  if constexpr (extended_hardware_built) {
+    if (rounding == Rounding::extended_hardware) {
+      return hardware_value(text, digits, scale);
+    }
   }
-  std::string long_form(room, '\0');
-  write_decimal(text, digits, exponent, long_form.data(), long_form.size());
-  return std::strtold(long_form.c_str(), nullptr);
+  return integer_arithmetic_value(text, digits, scale);
 }
 
 bool is_leading_space(char c) {
@@ -266,7 +462,7 @@ bool is_leading_space(char c) {
 
 } // namespace
 
-Real text_value(std::string_view text) {
+Real text_value(std::string_view text, Rounding rounding) {
   Scan scan{text, 0};
   while (is_leading_space(current(scan))) {
     ++scan.at;
@@ -284,11 +480,20 @@ Real text_value(std::string_view text) {
   if (mantissa.digit_count == 0) {
     return 0;
   }
+  if (is_plain_whole_number(mantissa) && !is_exponent_letter(current(scan))) {
+    const auto magnitude = static_cast<Real>(mantissa.value);
+    return negative ? -magnitude : magnitude;
+  }
   const long long exponent = read_exponent(scan);
   Significand digits;
-  const Real magnitude =
-      find_significand(text, mantissa, digits) ? decimal_value(text, digits, exponent) : 0;
+  const Real magnitude = find_significand(text, mantissa, digits)
+                             ? decimal_value(text, digits, exponent, rounding)
+                             : 0;
   return negative ? -magnitude : magnitude;
+}
+
+Real text_value(std::string_view text) {
+  return text_value(text, host_rounding);
 }
 
 Real floor_value(Real x) {

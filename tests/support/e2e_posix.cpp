@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,6 +13,10 @@
 
 #ifndef MORVANE_BINARY
 #define MORVANE_BINARY "morvane"
+#endif
+// A cross-built tool runs through the emulator, given as its words separated by blanks.
+#ifndef MORVANE_EMULATOR
+#define MORVANE_EMULATOR ""
 #endif
 
 namespace morvane::testing {
@@ -52,12 +57,16 @@ RunResult run_tool(const std::string &directory, const std::vector<std::string> 
                          static_cast<rlim_t>(file_size_limit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    std::vector<std::string> copies;
+    std::istringstream emulator(MORVANE_EMULATOR);
+    for (std::string word; emulator >> word;)
+      copies.push_back(word);
+    copies.push_back(MORVANE_BINARY);
+    copies.insert(copies.end(), arguments.begin(), arguments.end());
     std::vector<char *> argv;
-    std::string program = MORVANE_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = arguments;
     for (std::string &argument : copies)
       argv.push_back(argument.data());
+    const std::string program = copies.front();
     argv.push_back(nullptr);
     // A run that hangs ends with SIGALRM instead of holding up the whole suite.
     constexpr unsigned longest_run_seconds = 120;
