@@ -326,16 +326,16 @@ int host_path_status(const Text &path, Links links, HostStatus &status) {
     return last_failure();
   const bool is_link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   if (links == Links::not_followed || !is_link) {
-    status = host_status_of(found.dwFileAttributes, true);
+    // A link itself is no ordinary file.
+    status = host_status_of(found.dwFileAttributes, !is_link);
     return 0;
   }
-  HostFile target;
   const HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE)
     return last_failure();
-  target = host_file_of(handle);
+  HostFile target = host_file_of(handle);
   const int failure_number = host_status(target, status);
   host_close(target);
   return failure_number;
