@@ -1,6 +1,7 @@
 # Cross build for 64-bit ARM Linux with Debian's cross compilers (g++-aarch64-linux-gnu); the
-# tests run under qemu-user. Everything is linked statically, so the emulator needs no sysroot
-# and a test sees the host's own file system.
+# tests run under qemu-user. The tool is linked as a Debian package's binary is, and runs under
+# the emulator through the target's loader (MORVANE_TOOL_EMULATOR); the test programs are linked
+# statically, so they need no library root and see the host's own file system.
 
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
@@ -10,8 +11,11 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 
 find_program(MORVANE_QEMU NAMES qemu-aarch64-static qemu-aarch64 REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${MORVANE_QEMU})
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# The target's own loader starts the tool with the target's libraries; qemu's library root (-L)
+# is not used, because it would also show the tool that root in place of the host's "/".
+set(MORVANE_TOOL_EMULATOR ${MORVANE_QEMU} /usr/aarch64-linux-gnu/lib/ld-linux-aarch64.so.1
+    --library-path /usr/aarch64-linux-gnu/lib)
+set(MORVANE_STATIC_TESTS ON)
 
 set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -1,9 +1,50 @@
-# Installation of the manual page, the Debian package (`cpack -G DEB` in the build directory) and
-# the test that runs the installed tool.
+# Installation of the manual page and the package documents, the Debian package (`cpack -G DEB`
+# in the build directory), and the tests of the installed tool and of the package.
 
 include(GNUInstallDirs)
+
 if(NOT WIN32)
-  install(FILES ${CMAKE_SOURCE_DIR}/doc/morvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # Debian ships the manual page and the change log, in its own format, compressed without a time
+  # stamp.
+  find_program(MORVANE_GZIP gzip REQUIRED)
+  function(morvane_gzip source output)
+    add_custom_command(
+      OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -DGZIP=${MORVANE_GZIP} -DINPUT=${source} -DOUTPUT=${output}
+              -P ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake
+      DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake
+      VERBATIM)
+  endfunction()
+  set(doc_dir ${PROJECT_BINARY_DIR}/doc)
+  morvane_gzip(${PROJECT_SOURCE_DIR}/doc/morvane.1 ${doc_dir}/morvane.1.gz)
+  set(maintainer "Morvane developers <morvane@example.org>")
+  add_custom_command(
+    OUTPUT ${doc_dir}/changelog
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUTPUT=${doc_dir}/changelog
+            -DPACKAGE=${PROJECT_NAME} -DMAINTAINER=${maintainer}
+            -P ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
+    VERBATIM)
+  morvane_gzip(${doc_dir}/changelog ${doc_dir}/changelog.gz)
+  add_custom_target(morvane_docs ALL DEPENDS ${doc_dir}/morvane.1.gz ${doc_dir}/changelog.gz)
+
+  install(FILES ${doc_dir}/morvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${doc_dir}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME morvane)
+
+  # A stripped install (the package's) also drops the compiler's .comment section, as Debian's
+  # strip does.
+  if(CMAKE_OBJCOPY)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(
+          COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:morvane>\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endif()
 endif()
 
 set(CPACK_PACKAGE_NAME morvane)
@@ -19,7 +60,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Morvane developers <morvane@example.org>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${maintainer})
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -27,7 +68,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
 endif()
-
 if(WIN32)
   # The Windows zip (`cpack -G ZIP`): morvane.exe, the manual as HTML where mandoc or groff can
   # make it (else its source), README and LICENSE, all at the top.
@@ -67,14 +107,20 @@ include(CPack)
 if(MORVANE_BUILD_TESTS AND NOT WIN32)
   # Installs into a scratch root and checks the installed tool's report on the example listing.
   add_test(NAME installed_tool_writes_example_report
-           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install_test.sh ${CMAKE_BINARY_DIR}
-                   ${CMAKE_SOURCE_DIR} ${PROJECT_VERSION})
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install_test.sh ${PROJECT_BINARY_DIR}
+                   ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
 
-  find_program(MORVANE_GROFF groff)
-  if(MORVANE_GROFF)
-    # groff prints nothing for a manual page without mistakes.
-    set(silent_groff [[out=$("$0" -ww -z -man "$1" 2>&1) && test -z "$out" || { echo "$out"; exit 1; }]])
-    add_test(NAME manual_page_has_no_warnings
-             COMMAND sh -c "${silent_groff}" ${MORVANE_GROFF} ${CMAKE_SOURCE_DIR}/doc/morvane.1)
-  endif()
+  # Builds the Debian package and checks it as Debian would: lintian, and the binary's headers
+  # for the hardening of a release build.
+  add_test(NAME package_passes_lintian
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package_test.sh ${PROJECT_BINARY_DIR}
+                   $<CONFIG>)
+  set_tests_properties(package_passes_lintian PROPERTIES SKIP_RETURN_CODE 77)
+
+  # mandoc reports nothing above style, and groff prints nothing, for a manual page without
+  # mistakes.
+  add_test(NAME manual_page_has_no_warnings
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/manual_page_test.sh
+                   ${PROJECT_SOURCE_DIR}/doc/morvane.1)
+  set_tests_properties(manual_page_has_no_warnings PROPERTIES SKIP_RETURN_CODE 77)
 endif()

@@ -2,7 +2,7 @@
 // runs on "fuzz". Whatever the bytes, the run must end in an orderly end or a numbered failure,
 // and lose nothing:
 // - the exit status is 0, 1 or a failure number the tool knows, and the console ends in the
-//   orderly end or in "Error N at pgm-ctr: P" with N the exit status;
+//   orderly end or in the row "Error N at pgm-ctr: P" with N the exit status;
 // - FUZZ.REF exists only after a run that succeeded; it is empty or ends in CR LF, its reference
 //   rows hold at most 16 numbers, and every number in it is the number of a line of the listing
 //   as the reference pass read it;
@@ -49,8 +49,9 @@ constexpr int reference_budget = 30000;
 constexpr int numbers_per_row = 16;
 constexpr int page_lines = 60;
 
-constexpr std::array<int, 24> failure_numbers = {5,  6,  7,  9,  14, 15, 52, 53, 54, 55, 56, 57,
-                                                 58, 61, 62, 64, 67, 68, 70, 71, 72, 74, 75, 76};
+// The failure numbers a whole run can end with, as the README lists them.
+constexpr std::array<int, 18> failure_numbers = {6,  7,  9,  15, 52, 53, 54, 55, 57,
+                                                 58, 61, 62, 64, 67, 70, 74, 75, 76};
 
 bool is_failure_number(int status) {
   return std::find(failure_numbers.begin(), failure_numbers.end(), status) != failure_numbers.end();
@@ -259,12 +260,14 @@ struct Outcome {
   std::vector<std::string> other_files;
 };
 
-// The console ends in "Error N at pgm-ctr: P" after `before`, N being the status.
+// The console ends in the row "Error N at pgm-ctr: P" after `before`, N being the status.
 void check_failure_console(const Outcome &run, const std::string &before) {
   const std::string start = before + "Error " + std::to_string(run.status) + " at pgm-ctr: ";
-  check(run.console.size() > start.size() && run.console.compare(0, start.size(), start) == 0,
+  check(run.console.size() > start.size() + 1 && run.console.compare(0, start.size(), start) == 0,
         "the console is not the failure report expected");
-  const std::string position = run.console.substr(start.size());
+  check(run.console.back() == '\n', "the failure report does not end its row");
+  const std::string position =
+      run.console.substr(start.size(), run.console.size() - start.size() - 1);
   check(position.find_first_not_of("0123456789") == std::string::npos && position[0] != '0',
         "the failure position is not a positive number");
 }

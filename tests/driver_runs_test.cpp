@@ -1,8 +1,8 @@
 // Whole runs of the tool: file names, open checks, orderly ends and failure reports.
 
+#include "support/case_names.h"
 #include "support/e2e.h"
 
-#include <cctype>
 #include <gtest/gtest.h>
 
 namespace morvane::testing {
@@ -21,6 +21,10 @@ struct NameCase {
   const char *listing_name;
   bool beyond_utf8 = false; // arguments that are bytes with no UTF-8 meaning
 };
+
+void PrintTo(const NameCase &c, std::ostream *out) {
+  *out << c.what;
+}
 
 class MissingListing : public ::testing::TestWithParam<NameCase> {};
 
@@ -47,13 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"leading blanks dropped", {"  foo"}, "FOO.LST"},
                       NameCase{
                           "accented letters upper-cased", {"\x84t\x87"}, "\x8ET\x80.LST", true}),
-    [](const auto &test_case) {
-      std::string name = test_case.param.what;
-      for (char &c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-          c = '_';
-      return name;
-    });
+    NameFromWhat());
 
 TEST(OpenChecks, ReadOnlyReportIsUnableToOpenAndKept) {
   TempDir dir;
@@ -91,9 +89,7 @@ TEST(Runs, ListingFoundIgnoringCaseAndReportWrittenBeside) {
   std::filesystem::create_directory(dir / "src");
   write_file(dir / "src/foo.lst", labelled_listing);
   const RunResult run = run_tool(dir.path, {"src/foo"});
-  EXPECT_EQ(run.console, banner() + "Counting labels, 1 labels found\n"
-                                    "Reading label definitions\n"
-                                    "Reading label references\n");
+  EXPECT_EQ(run.console, banner() + counting_line(1) + ordinary_tail);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(files_in(dir / "src"),
             (std::map<std::string, std::string>{
@@ -133,6 +129,10 @@ struct FailureCase {
   int exit_status;
 };
 
+void PrintTo(const FailureCase &c, std::ostream *out) {
+  *out << c.what;
+}
+
 class FailingListing : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailingListing, EndsWithTheFailureReport) {
@@ -149,27 +149,17 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, FailingListing,
     ::testing::Values(
         FailureCase{"no_summary_line", crlf_lines({listing_line(1, "START NOP")}),
-                    "Counting labels\nError 62 at pgm-ctr: 353", 62},
-        FailureCase{"empty_listing", "", "Counting labels\nError 62 at pgm-ctr: 353", 62},
+                    "Counting labels\n" + failure_line(62, 353), 62},
+        FailureCase{"empty_listing", "", "Counting labels\n" + failure_line(62, 353), 62},
         FailureCase{"line_over_32750_bytes", std::string(32751, 'x') + "\r\n" + summary_line(),
-                    "Counting labels\nError 15 at pgm-ctr: 354", 15},
+                    "Counting labels\n" + failure_line(15, 354), 15},
         FailureCase{"number_field_too_large",
                     crlf_lines({listing_line(" 1E9", "START NOP")}) + summary_line(),
-                    "Counting labels\nError 6 at pgm-ctr: 201", 6},
+                    "Counting labels\n" + failure_line(6, 201), 6},
         FailureCase{"summary_after_a_1a_byte",
                     crlf_lines({listing_line(1, "START NOP")}) + "\x1a" + summary_line(),
-                    "Counting labels\nError 62 at pgm-ctr: 353", 62}),
-    [](const auto &test_case) { return std::string(test_case.param.what); });
-
-TEST(Runs, LineOfExactly32750BytesIsRead) {
-  TempDir dir;
-  const std::string listing = std::string(32750, 'x') + "\r\n" +
-                              crlf_lines({listing_line(1, "START NOP")}) + summary_line();
-  write_file(dir / "FOO.LST", listing);
-  const RunResult run = run_tool(dir.path, {"foo"});
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(read_file(dir / "FOO.REF"), "START         Code defined in line 1 \r\n\r\n");
-}
+                    "Counting labels\n" + failure_line(62, 353), 62}),
+    NameFromWhat());
 
 TEST(Runs, UnixLineEndsAreReadWhenTheListingHasNoCarriageReturn) {
   TempDir dir;

@@ -17,7 +17,7 @@ if ! DESTDIR="$work/root" cmake --install "$build_dir" --prefix /usr >"$work/ins
 fi
 tool=$work/root/usr/bin/morvane
 test -x "$tool" || { echo "not installed: /usr/bin/morvane"; exit 1; }
-test -f "$work/root/usr/share/man/man1/morvane.1" || { echo "not installed: morvane.1"; exit 1; }
+test -f "$work/root/usr/share/man/man1/morvane.1.gz" || { echo "not installed: morvane.1.gz"; exit 1; }
 
 mkdir "$work/run"
 cp "$source_dir/examples/PRIMES.LST" "$work/run/"

@@ -1,6 +1,7 @@
 // Whole runs at the tool's limits: the longest line, the reference budget shared out among the
 // labels, the largest label count, and number fields too large for a line number.
 
+#include "support/case_names.h"
 #include "support/e2e.h"
 
 #include <gtest/gtest.h>
@@ -10,43 +11,11 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-const std::string ordinary_tail = "Reading label definitions\nReading label references\n";
-
-std::string counting_line(int labels) {
-  return "Counting labels, " + std::to_string(labels) + " labels found\n";
-}
-
-std::string failure_line(int number, int position) {
-  return "Error " + std::to_string(number) + " at pgm-ctr: " + std::to_string(position);
-}
-
 // START on line 1, and a line 2 of exactly `length` bytes that mentions it at its very end.
 std::string listing_with_line_of(std::size_t length) {
   std::string long_line = listing_line(2, "JMP ");
   long_line += std::string(length - long_line.size() - 6, 'X') + ",START";
   return crlf_lines({listing_line(1, "START NOP"), long_line}) + summary_line();
-}
-
-TEST(LongestLine, LineOf32750BytesIsReadAndSearchedToItsEnd) {
-  TempDir dir;
-  const std::string listing = listing_with_line_of(32750);
-  write_file(dir / "FOO.LST", listing);
-  const RunResult run = run_tool(dir.path, {"foo"});
-  EXPECT_EQ(run.console, banner() + counting_line(1) + ordinary_tail);
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(files_in(dir.path),
-            (Files{{"FOO.LST", listing},
-                   {"FOO.REF", "START         Code defined in line 1 \r\n    2\r\n\r\n"}}));
-}
-
-TEST(LongestLine, LineOf32751BytesFailsWith15AndChangesNothing) {
-  TempDir dir;
-  const std::string listing = listing_with_line_of(32751);
-  write_file(dir / "FOO.LST", listing);
-  const RunResult run = run_tool(dir.path, {"foo"});
-  EXPECT_EQ(run.console, banner() + "Counting labels\n" + failure_line(15, 354));
-  EXPECT_EQ(run.exit_status, 15);
-  EXPECT_EQ(files_in(dir.path), (Files{{"FOO.LST", listing}}));
 }
 
 // `labels` label lines, FIRST on line 1 and L2, L3, ... after it, with `extra_lines` numbered
@@ -69,16 +38,16 @@ std::string many_labels(int labels, int extra_lines) {
   return crlf_lines(lines) + summary_line();
 }
 
-std::string renumbering_console(int labels) {
-  return banner() + counting_line(labels) + "Re-numbering FOO.LST\n";
-}
-
 struct BudgetCase {
   const char *what;
   int labels;
   int extra_lines;
   std::string first_entry; // followed by the entry of L2 or L3
 };
+
+void PrintTo(const BudgetCase &c, std::ostream *out) {
+  *out << c.what;
+}
 
 class ReferenceBudget : public ::testing::TestWithParam<BudgetCase> {};
 
@@ -87,7 +56,7 @@ TEST_P(ReferenceBudget, FirstLabelShowsWhatItsShareHolds) {
   TempDir dir;
   write_file(dir / "FOO.LST", many_labels(budget.labels, budget.extra_lines));
   const RunResult run = run_tool(dir.path, {"foo"});
-  EXPECT_EQ(run.console, renumbering_console(budget.labels) + ordinary_tail);
+  EXPECT_EQ(run.console, renumbering_console("FOO.LST", budget.labels) + ordinary_tail);
   EXPECT_EQ(run.exit_status, 0);
   const std::string report = read_file(dir / "FOO.REF");
   const std::string next_entry = "L" + std::to_string(2 + budget.extra_lines) + " ";
@@ -107,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The largest count; 32767 numbered lines are renumbered without overflow.
         BudgetCase{"labels_32767_are_counted", 32767, 0,
                    "FIRST         Code defined in line 1 \r\n\r\n"}),
-    [](const auto &test_case) { return std::string(test_case.param.what); });
+    NameFromWhat());
 
 TEST(LabelCount, Label32768FailsWith6WhileCountingAndChangesNothing) {
   TempDir dir;
@@ -124,58 +93,77 @@ TEST(LabelCount, NumberedLine32768FailsWith6WhileRenumberingAndKeepsTheListing) 
   const std::string listing = many_labels(32767, 1);
   write_file(dir / "FOO.LST", listing);
   const RunResult run = run_tool(dir.path, {"foo"});
-  EXPECT_EQ(run.console, renumbering_console(32767) + "\n" + failure_line(6, 601));
+  EXPECT_EQ(run.console, renumbering_console("FOO.LST", 32767) + "\n" + failure_line(6, 601));
   EXPECT_EQ(run.exit_status, 6);
   EXPECT_EQ(read_file(dir / "FOO.LST"), listing);
   EXPECT_EQ(files_in(dir.path).count("FOO.REF"), 0U);
 }
 
-struct NumberFieldCase {
+// A listing at one of the tool's limits and how the run ends on it.
+struct LimitCase {
   const char *what;
   std::string listing;
   std::string console_after_banner;
   int exit_status;
-  std::string report; // empty when the run fails
+  Files beside_the_listing; // the report, or what a failed renumbering left in its scratch file
 };
 
-class NumberFieldLimit : public ::testing::TestWithParam<NumberFieldCase> {};
+void PrintTo(const LimitCase &c, std::ostream *out) {
+  *out << c.what;
+}
 
-TEST_P(NumberFieldLimit, EndsAsTheValueAllows) {
-  const NumberFieldCase &field = GetParam();
+class RunAtLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(RunAtLimit, EndsAsTheLimitAllowsAndKeepsTheListing) {
+  const LimitCase &limit = GetParam();
   TempDir dir;
-  write_file(dir / "FOO.LST", field.listing);
+  write_file(dir / "FOO.LST", limit.listing);
   const RunResult run = run_tool(dir.path, {"foo"});
-  EXPECT_EQ(run.console, banner() + field.console_after_banner);
-  EXPECT_EQ(run.exit_status, field.exit_status);
-  EXPECT_EQ(read_file(dir / "FOO.LST"), field.listing);
-  const Files files = files_in(dir.path);
-  if (field.report.empty())
-    EXPECT_EQ(files.count("FOO.REF"), 0U);
-  else
-    EXPECT_EQ(read_file(dir / "FOO.REF"), field.report);
+  EXPECT_EQ(run.console, banner() + limit.console_after_banner);
+  EXPECT_EQ(run.exit_status, limit.exit_status);
+  Files expected = limit.beside_the_listing;
+  expected["FOO.LST"] = limit.listing;
+  EXPECT_EQ(files_in(dir.path), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Limits, NumberFieldLimit,
+    LongestLine, RunAtLimit,
     ::testing::Values(
-        NumberFieldCase{"one_e9_overflows_when_counted",
-                        crlf_lines({listing_line(" 1E9", "START NOP")}) + summary_line(),
-                        "Counting labels\n" + failure_line(6, 201), 6, ""},
-        NumberFieldCase{"thirty_three_thousand_overflows",
-                        crlf_lines({listing_line("33E3", "START NOP")}) + summary_line(),
-                        "Counting labels\n" + failure_line(6, 201), 6, ""},
-        NumberFieldCase{"thirty_two_thousand_is_a_line_number",
-                        crlf_lines({listing_line("32E3", "START NOP")}) + summary_line(),
-                        counting_line(1) + ordinary_tail, 0,
-                        "START         Code defined in line 32000 \r\n\r\n"},
+        LimitCase{"line_of_32750_bytes_is_read_and_searched_to_its_end",
+                  listing_with_line_of(32750), counting_line(1) + ordinary_tail, 0,
+                  Files{{"FOO.REF", "START         Code defined in line 1 \r\n    2\r\n\r\n"}}},
+        LimitCase{"unnumbered_line_of_32750_bytes_is_read",
+                  std::string(32750, 'x') + "\r\n" + crlf_lines({listing_line(1, "START NOP")}) +
+                      summary_line(),
+                  counting_line(1) + ordinary_tail, 0,
+                  Files{{"FOO.REF", "START         Code defined in line 1 \r\n\r\n"}}},
+        LimitCase{"line_of_32751_bytes_fails_with_15_and_changes_nothing",
+                  listing_with_line_of(32751), "Counting labels\n" + failure_line(15, 354), 15,
+                  Files{}}),
+    NameFromWhat());
+
+INSTANTIATE_TEST_SUITE_P(
+    NumberField, RunAtLimit,
+    ::testing::Values(
+        LimitCase{"one_e9_overflows_when_counted",
+                  crlf_lines({listing_line(" 1E9", "START NOP")}) + summary_line(),
+                  "Counting labels\n" + failure_line(6, 201), 6, Files{}},
+        LimitCase{"thirty_three_thousand_overflows",
+                  crlf_lines({listing_line("33E3", "START NOP")}) + summary_line(),
+                  "Counting labels\n" + failure_line(6, 201), 6, Files{}},
+        LimitCase{"thirty_two_thousand_is_a_line_number",
+                  crlf_lines({listing_line("32E3", "START NOP")}) + summary_line(),
+                  counting_line(1) + ordinary_tail, 0,
+                  Files{{"FOO.REF", "START         Code defined in line 32000 \r\n\r\n"}}},
         // Unnumbered when counted, so only the renumbering converts it.
-        NumberFieldCase{"minus_one_e9_overflows_when_renumbered",
-                        crlf_lines({listing_line(2, "START NOP"), listing_line(1, "NOP"),
-                                    listing_line("-1E9", "NOP")}) +
-                            summary_line(),
-                        counting_line(1) + "Re-numbering FOO.LST\n\n" + failure_line(6, 201), 6,
-                        ""}),
-    [](const auto &test_case) { return std::string(test_case.param.what); });
+        LimitCase{"minus_one_e9_overflows_when_renumbered",
+                  crlf_lines({listing_line(2, "START NOP"), listing_line(1, "NOP"),
+                              listing_line("-1E9", "NOP")}) +
+                      summary_line(),
+                  counting_line(1) + "Re-numbering FOO.LST\n\n" + failure_line(6, 201), 6,
+                  Files{{"TEMP.TXT",
+                         crlf_lines({listing_line(1, "START NOP"), listing_line(2, "NOP")})}}}),
+    NameFromWhat());
 
 } // namespace
 } // namespace morvane::testing

@@ -34,20 +34,11 @@ const std::string included_report = "START         Code defined in line 1 \r\n"
                                     "    3    6\r\n"
                                     "\r\n";
 
-std::string renumbering_console(std::string_view listing_name, int labels) {
-  return banner() + "Counting labels, " + std::to_string(labels) + " labels found\nRe-numbering " +
-         std::string(listing_name) + "\n";
-}
-
-std::string ordinary_tail() {
-  return "Reading label definitions\nReading label references\n";
-}
-
 TEST(Renumbering, IncludedFileNumbersBecomeAscendingAndTheReportUsesThem) {
   TempDir dir;
   write_file(dir / "PROG.LST", included_listing);
   const RunResult run = run_tool(dir.path, {"prog"});
-  EXPECT_EQ(run.console, renumbering_console("PROG.LST", 2) + ordinary_tail());
+  EXPECT_EQ(run.console, renumbering_console("PROG.LST", 2) + ordinary_tail);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(files_in(dir.path),
             (Files{{"PROG.LST", included_renumbered}, {"PROG.REF", included_report}}));
@@ -86,7 +77,7 @@ TEST(Renumbering, EdgeLinesAreCopiedAsTheRulesSay) {
   write_file(dir / "PROG.LST", listing);
   const RunResult run = run_tool(dir.path, {"prog"});
   // One label when counted; the renumbered listing has two, and the table holds both.
-  EXPECT_EQ(run.console, renumbering_console("PROG.LST", 1) + ordinary_tail());
+  EXPECT_EQ(run.console, renumbering_console("PROG.LST", 1) + ordinary_tail);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(files_in(dir.path), (Files{{"PROG.LST", renumbered},
                                        {"PROG.REF", "START         Code defined in line 1 \r\n"
@@ -126,7 +117,7 @@ TEST(Renumbering, ReadOnlyListingIsKeptAndTheScratchHoldsTheNewText) {
   write_file(dir / "PROG.LST", included_listing);
   make_read_only(dir / "PROG.LST");
   const RunResult run = run_tool(dir.path, {"prog"});
-  EXPECT_EQ(run.console, renumbering_console("PROG.LST", 2) + "\nError 75 at pgm-ctr: 423");
+  EXPECT_EQ(run.console, renumbering_console("PROG.LST", 2) + "\n" + failure_line(75, 423));
   EXPECT_EQ(run.exit_status, 75);
   EXPECT_EQ(files_in(dir.path),
             (Files{{"PROG.LST", included_listing}, {"TEMP.TXT", included_renumbered}}));
@@ -138,7 +129,7 @@ TEST(Renumbering, FullDiskKeepsTheListingAndWhatWasWritten) {
   write_file(dir / "PROG.LST", included_listing);
   const long limit = 100;
   const RunResult run = run_tool(dir.path, {"prog"}, limit);
-  EXPECT_EQ(run.console, renumbering_console("PROG.LST", 2) + "\nError 61 at pgm-ctr: 325");
+  EXPECT_EQ(run.console, renumbering_console("PROG.LST", 2) + "\n" + failure_line(61, 325));
   EXPECT_EQ(run.exit_status, 61);
   EXPECT_EQ(files_in(dir.path), (Files{{"PROG.LST", included_listing},
                                        {"TEMP.TXT", included_renumbered.substr(0, limit)}}));
@@ -155,7 +146,7 @@ TEST(Renumbering, ListingOnAnotherFileSystemIsReplacedThere) {
   const RunResult run = run_tool(dir.path, {stem});
   for (char &c : stem)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(run.console, renumbering_console(stem + ".LST", 2) + ordinary_tail());
+  EXPECT_EQ(run.console, renumbering_console(stem + ".LST", 2) + ordinary_tail);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_TRUE(files_in(dir.path).empty());
   EXPECT_EQ(files_in(other.path),

@@ -1,5 +1,6 @@
 // Whole runs that write a report, compared byte for byte.
 
+#include "support/case_names.h"
 #include "support/e2e.h"
 
 #include <cstdio>
@@ -8,9 +9,7 @@
 namespace morvane::testing {
 namespace {
 
-const std::string ordinary_console = banner() + "Counting labels, 2 labels found\n"
-                                                "Reading label definitions\n"
-                                                "Reading label references\n";
+const std::string ordinary_console = banner() + counting_line(2) + ordinary_tail;
 
 std::string run_report(const std::string &listing, const std::string &expected_console) {
   TempDir dir;
@@ -82,11 +81,6 @@ PagedListing paged_listing(int filler, bool with_referenced_label) {
   return paged;
 }
 
-std::string console_for(int labels) {
-  return banner() + "Counting labels, " + std::to_string(labels) +
-         " labels found\nReading label definitions\nReading label references\n";
-}
-
 struct PagingCase {
   const char *what;
   int filler;
@@ -94,11 +88,16 @@ struct PagingCase {
   std::string start_entry; // START's entry, from its header on
 };
 
+void PrintTo(const PagingCase &c, std::ostream *out) {
+  *out << c.what;
+}
+
 class Paging : public ::testing::TestWithParam<PagingCase> {};
 
 TEST_P(Paging, StartsTheSecondPageWhereTheRulesSay) {
   const PagedListing paged = paged_listing(GetParam().filler, GetParam().with_referenced_label);
-  const std::string report = run_report(paged.listing, console_for(30));
+  const std::string report =
+      run_report(paged.listing, banner() + counting_line(30) + ordinary_tail);
   EXPECT_EQ(report, paged.first_page + GetParam().start_entry);
 }
 
@@ -116,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Report, Paging,
                                         "   31   32   33\r\n"
                                         "\x0c\r\n"
                                         "\r\n"}),
-                         [](const auto &test_case) { return std::string(test_case.param.what); });
+                         NameFromWhat());
 
 TEST(Report, ShippedExampleMatchesItsGoldenReport) {
   TempDir dir;

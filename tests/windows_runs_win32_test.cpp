@@ -26,9 +26,9 @@ const std::string report = "START         Code defined in line 1 \r\n"
                            "    2\r\n"
                            "\r\n";
 
-std::string renumbering_console(const std::string &listing_name) {
-  return banner() + "Counting labels, 1 labels found\nRe-numbering " + listing_name +
-         "\nReading label definitions\nReading label references\n";
+// The console of a whole run that renumbers `listing_name`.
+std::string renumbered_run(const std::string &listing_name) {
+  return renumbering_console(listing_name, 1) + ordinary_tail;
 }
 
 std::wstring wide(const std::string &path) {
@@ -52,7 +52,7 @@ TEST(WindowsRuns, ConsoleRowsEndWithCrLfAndNoByteMore) {
   write_file(dir / "PROG.LST", listing);
   // The raw console, as the pipe carries it: no CR added before the tool's own CR LF.
   const RunResult run = run_tool(dir.path, {"prog"});
-  EXPECT_EQ(run.console, renumbering_console("PROG.LST"));
+  EXPECT_EQ(run.console, renumbered_run("PROG.LST"));
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(files_in(dir.path), (Files{{"PROG.LST", renumbered}, {"PROG.REF", report}}));
 }
@@ -80,8 +80,7 @@ TEST(WindowsRuns, ListingHeldOpenForReadingIsKeptAndTheScratchHoldsTheNewText) {
   const RunResult run = run_tool(dir.path, {"prog"});
   // The host refuses to move a file over one that is open as access denied.
   EXPECT_EQ(run.exit_status, 75);
-  EXPECT_EQ(run.console, banner() + "Counting labels, 1 labels found\n" +
-                             "Re-numbering PROG.LST\n\nError 75 at pgm-ctr: 425");
+  EXPECT_EQ(run.console, renumbering_console("PROG.LST", 1) + "\n" + failure_line(75, 425));
   EXPECT_EQ(files_in(dir.path), (Files{{"PROG.LST", listing}, {"TEMP.TXT", renumbered}}));
 }
 
@@ -94,7 +93,7 @@ TEST(WindowsRuns, NamesTakeBackslashesAndADrive) {
   const RunResult run = run_tool(dir.path, {stem});
   for (char &c : stem)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(run.console, renumbering_console(stem + ".LST"));
+  EXPECT_EQ(run.console, renumbered_run(stem + ".LST"));
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(files_in(dir / "src"), (Files{{"prog.lst", renumbered}, {"PROG.REF", report}}));
 }
@@ -106,7 +105,7 @@ TEST(WindowsRuns, DriveRelativeNameIsTakenFromTheDrivesCurrentFolder) {
   // "c:prog" names PROG.LST in the current folder of drive C, which the tool starts in here.
   const std::string stem = dir.path.substr(0, 2) + "prog";
   const RunResult run = run_tool(dir.path, {stem});
-  EXPECT_EQ(run.console, renumbering_console(dir.path.substr(0, 2) + "PROG.LST"));
+  EXPECT_EQ(run.console, renumbered_run(dir.path.substr(0, 2) + "PROG.LST"));
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(files_in(dir.path), (Files{{"PROG.LST", renumbered}, {"PROG.REF", report}}));
 }
@@ -118,8 +117,8 @@ TEST(WindowsRuns, NamesAreUtf8AsOnOtherHosts) {
                            "f";
   write_file(std::filesystem::u8path(dir / (stem + ".lst")), listing);
   const RunResult run = run_tool(dir.path, {stem});
-  EXPECT_EQ(run.console, renumbering_console("PR\xc3\xbc"
-                                             "F.LST"));
+  EXPECT_EQ(run.console, renumbered_run("PR\xc3\xbc"
+                                        "F.LST"));
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(read_file(std::filesystem::u8path(dir / (stem + ".lst"))), renumbered);
   EXPECT_EQ(read_file(std::filesystem::u8path(dir / "PR\xc3\xbc"

@@ -12,6 +12,7 @@ void failure_report(const RunTimeFailure &failure) {
   console_write_direct(" " + std::to_string(failure.failure_number));
   console_write_direct(" at pgm-ctr:");
   console_write_direct(" " + std::to_string(failure.failure_position));
+  console_end_line();
   console_flush();
 }
 

@@ -27,7 +27,7 @@ TEST_F(RunMorvaneTest, ResolvesNamesInTheWorkingDirectoryGiven) {
   std::ostringstream console;
   EXPECT_EQ(run_morvane("prog", directory.path, console, false), exit_done);
   EXPECT_EQ(console.str(),
-            testing::console_rows(testing::banner() +
+            testing::as_host_rows(testing::banner() +
                                   "Counting labels, 1 labels found\n"
                                   "Reading label definitions\nReading label references\n"));
   EXPECT_EQ(testing::files_in(directory.path).count("PROG.REF"), 1U);
@@ -37,7 +37,7 @@ TEST_F(RunMorvaneTest, AMissingWorkingDirectoryEndsTheRunBeforeTheBanner) {
   const testing::TempDir directory;
   std::ostringstream console;
   EXPECT_EQ(run_morvane("prog", directory / "none", console, false), failure::file_not_found);
-  EXPECT_TRUE(console.str().starts_with(testing::console_rows("\nError 53 at pgm-ctr: 902")))
+  EXPECT_TRUE(console.str().starts_with(testing::as_host_rows("\nError 53 at pgm-ctr: 902")))
       << console.str();
 }
 

@@ -3,7 +3,7 @@
 // A fresh directory as the working directory of the file layer, for tests of the code that
 // resolves relative names against it.
 
-#include "support/e2e.h"
+#include "support/temp_dir.h"
 #include "text/host_files.h"
 
 #include <filesystem>

@@ -1,14 +1,9 @@
-#include "support/e2e.h"
+#include "support/temp_dir.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#ifndef MORVANE_VERSION
-#define MORVANE_VERSION "unknown"
-#endif
 
 namespace morvane::testing {
 
@@ -48,43 +43,6 @@ std::map<std::string, std::string> files_in(const std::string &directory) {
       files[name] = "<directory>";
   }
   return files;
-}
-
-std::string banner() {
-  return "MORVANE.EXE - a cross referencer for The Pellock Assembler.\n"
-         "\n"
-         "Morvane release " MORVANE_VERSION "\n"
-         "Written by the Morvane developers.\n"
-         "\n";
-}
-
-std::string listing_line(std::string_view number_field, std::string_view source,
-                         std::string_view code) {
-  std::string line(code);
-  line.resize(18, ' ');
-  line += number_field;
-  if (!source.empty()) {
-    line += ' ';
-    line += source;
-  }
-  return line;
-}
-
-std::string listing_line(int number, std::string_view source, std::string_view code) {
-  char field[16];
-  std::snprintf(field, sizeof field, "%4d", number);
-  return listing_line(field, source, code);
-}
-
-std::string summary_line() {
-  return "    0 Error(s) detected\r\n";
-}
-
-std::string crlf_lines(const std::vector<std::string> &lines) {
-  std::string text;
-  for (const std::string &line : lines)
-    text += line + "\r\n";
-  return text;
 }
 
 } // namespace morvane::testing

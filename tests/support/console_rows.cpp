@@ -1,0 +1,42 @@
+#include "support/console_rows.h"
+
+#include "text/host_console.h"
+
+#ifndef MORVANE_VERSION
+#define MORVANE_VERSION "unknown"
+#endif
+
+namespace morvane::testing {
+
+std::string banner() {
+  return "MORVANE.EXE - a cross referencer for The Pellock Assembler.\n"
+         "\n"
+         "Morvane release " MORVANE_VERSION "\n"
+         "Written by the Morvane developers.\n"
+         "\n";
+}
+
+std::string counting_line(int labels) {
+  return "Counting labels, " + std::to_string(labels) + " labels found\n";
+}
+
+std::string renumbering_console(std::string_view listing_name, int labels) {
+  return banner() + counting_line(labels) + "Re-numbering " + std::string(listing_name) + "\n";
+}
+
+std::string failure_line(int number, int position) {
+  return "Error " + std::to_string(number) + " at pgm-ctr: " + std::to_string(position) + "\n";
+}
+
+std::string as_host_rows(std::string_view rows) {
+  std::string ended;
+  for (const char c : rows) {
+    if (c == '\n')
+      ended += console_row_end;
+    else
+      ended += c;
+  }
+  return ended;
+}
+
+} // namespace morvane::testing
