@@ -697,6 +697,7 @@ std::string_view options_fault(const Options &options) {
 } // namespace
 
 int main(int argc, char **argv) {
+  morvane::load_mnemonics();
   Listing listing;
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
     print_usage();

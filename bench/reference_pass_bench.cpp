@@ -1,6 +1,6 @@
 // Times the reference pass two ways on one listing, with the label table the tool would build
 // for it: the plain loop that searches every line for every label in turn, and the name
-// automaton the tool uses. Both must record exactly the same lines.
+// matcher the tool uses. Both must record exactly the same lines.
 
 #include "crossref/definitions.h"
 #include "crossref/label_table.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-enum class Pass { plain_loop, automaton };
+enum class Pass { plain_loop, matcher };
 
 constexpr int default_runs = 5;
 
@@ -82,7 +82,7 @@ double run_pass(Pass pass) {
   case Pass::plain_loop:
     morvane::plain::collect_references();
     break;
-  case Pass::automaton:
+  case Pass::matcher:
     morvane::collect_references();
     break;
   }
@@ -115,20 +115,20 @@ int compare_passes(const Arguments &arguments) {
     plain_times.push_back(run_pass(Pass::plain_loop));
     plain_lines = morvane::label_table.reference_lines;
   }
-  std::vector<double> automaton_times;
+  std::vector<double> matcher_times;
   bool identical = true;
   for (int run = 0; run < arguments.runs; ++run) {
-    automaton_times.push_back(run_pass(Pass::automaton));
+    matcher_times.push_back(run_pass(Pass::matcher));
     identical = identical && morvane::label_table.reference_lines == plain_lines;
   }
   const double plain_median = median(plain_times);
-  const double automaton_median = median(automaton_times);
+  const double matcher_median = median(matcher_times);
   std::printf("labels %d, references per label %d, references stored %ld\n",
               static_cast<int>(morvane::scanner.label_count),
               static_cast<int>(morvane::label_table.refs_per_label), stored_references());
   std::printf("plain loop  median of %d: %10.6f s\n", arguments.runs, plain_median);
-  std::printf("automaton   median of %d: %10.6f s\n", arguments.runs, automaton_median);
-  std::printf("speed-up: %.1f\n", plain_median / automaton_median);
+  std::printf("matcher     median of %d: %10.6f s\n", arguments.runs, matcher_median);
+  std::printf("speed-up: %.1f\n", plain_median / matcher_median);
   std::printf("reference lines identical: %s\n", identical ? "yes" : "NO");
   return identical ? 0 : 1;
 }

@@ -67,6 +67,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # A cross build packages for its target; a native build lets dpkg name the host's architecture.
 if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+  # dpkg-shlibdeps knows the host's libraries alone. The tool carries its C++ runtime, so what it
+  # needs of the target is the C library, up to the symbol version GLIBC_2.34.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34)")
 endif()
 if(WIN32)
   # The Windows zip (`cpack -G ZIP`): morvane.exe, the manual as HTML where mandoc or groff can

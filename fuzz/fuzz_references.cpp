@@ -39,7 +39,7 @@ constexpr std::string_view number_fields[] = {" 0.4", "-0.3", "  -3", "    ", " 
 
 std::string make_name(FuzzedDataProvider &input) {
   std::string name;
-  const int length = input.ConsumeIntegralInRange(0, 5);
+  const int length = input.ConsumeIntegralInRange(0, 8);
   for (int k = 0; k < length; ++k)
     name += name_letters[input.ConsumeIntegralInRange<std::size_t>(0, name_letters.size() - 1)];
   return name;

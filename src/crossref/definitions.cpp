@@ -76,7 +76,7 @@ void collect_definitions() {
     if (entry > label_table.capacity) {
       raise_failure(failure::index_out_of_range, more_labels_than_counted);
     }
-    const auto index = static_cast<std::size_t>(entry - 1);
+    const std::size_t index = entry_index(entry);
     label_table.label_name[index] = scanner.first_word;
     label_table.definition_line[index] = scanner.line_number;
     label_table.label_kind[index] = classify_label(scanner.rest_text);

@@ -43,15 +43,9 @@ void create_label_table() {
   label_table.refs_per_label = refs_per_label;
 }
 
-Integer &reference_line(int entry, int j) {
-  if (entry < 1 || entry > label_table.capacity) {
-    raise_failure(failure::index_out_of_range, entry_out_of_range);
-  }
-  if (j < 1 || j > label_table.refs_per_label) {
-    raise_failure(failure::index_out_of_range, position_out_of_range);
-  }
-  const auto first = static_cast<std::size_t>(entry - 1) * label_table.refs_per_label;
-  return label_table.reference_lines[first + static_cast<std::size_t>(j - 1)];
+void raise_outside_table(bool entry_outside) {
+  raise_failure(failure::index_out_of_range,
+                entry_outside ? entry_out_of_range : position_out_of_range);
 }
 
 } // namespace morvane

@@ -6,6 +6,7 @@
 #include "text/numbers.h"
 #include "text/text_ops.h"
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -29,7 +30,26 @@ extern LabelTable label_table;
 // divided by `label_count`, rounded down.
 void create_label_table();
 
-// Position `j` (from 1) of the reference list of entry `entry` (from 1).
-Integer &reference_line(int entry, int j);
+// The index of entry `entry` (from 1) in the columns, and in any table kept per entry.
+constexpr std::size_t entry_index(int entry) {
+  return static_cast<std::size_t>(entry - 1);
+}
+
+// Raises failure 9 for a position outside the table.
+[[noreturn]] void raise_outside_table(bool entry_outside);
+
+// Position `j` (from 1) of the reference list of entry `entry` (from 1). Inline: the reference
+// pass and the report reach every position through it.
+inline Integer &reference_line(int entry, int j) {
+  if (entry < 1 || entry > label_table.capacity) {
+    raise_outside_table(true);
+  }
+  if (j < 1 || j > label_table.refs_per_label) {
+    raise_outside_table(false);
+  }
+  const std::size_t first =
+      entry_index(entry) * static_cast<std::size_t>(label_table.refs_per_label);
+  return label_table.reference_lines[first + static_cast<std::size_t>(j - 1)];
+}
 
 } // namespace morvane

@@ -1,130 +1,339 @@
 #include "crossref/matcher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
-#include <numeric>
 
 namespace morvane {
 
 namespace {
 
-constexpr std::uint32_t root = 0;
 constexpr std::int32_t no_name = -1;
+constexpr std::uint32_t length_bits = 3; // the head length in the low bits of a slot's tag
+constexpr std::size_t three_bytes = 3;
+constexpr std::size_t filter_word_bits = 64;
 
-unsigned char byte_at(std::string_view name, std::size_t offset) {
-  return static_cast<unsigned char>(name[offset]);
+unsigned char byte_at(std::string_view text, std::size_t offset) {
+  return static_cast<unsigned char>(text[offset]);
 }
 
-// Name numbers in byte order of their names (string_view compares bytes as unsigned).
+// Four bytes from `bytes` as one number, the first in the lowest byte.
+std::uint32_t four_bytes_at(const unsigned char *bytes) {
+  return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+         std::uint32_t{bytes[3]} << 24;
+}
+
+const unsigned char *bytes_of(std::string_view text) {
+  return reinterpret_cast<const unsigned char *>(text.data());
+}
+
+// Up to four bytes of `text` from `offset` as one number, the first in the lowest byte; bytes
+// past the end count as 0.
+std::uint32_t head_bytes(std::string_view text, std::size_t offset) {
+  if (text.size() - offset >= longest_head) {
+    return four_bytes_at(bytes_of(text) + offset);
+  }
+  std::uint32_t bytes = 0;
+  for (std::size_t k = 0; offset + k < text.size(); ++k) {
+    bytes |= std::uint32_t{byte_at(text, offset + k)} << (8 * k);
+  }
+  return bytes;
+}
+
+// The first `length` bytes of a number made by head_bytes.
+std::uint32_t first_bytes(std::uint32_t bytes, std::size_t length) {
+  return length >= longest_head ? bytes : bytes & ((std::uint32_t{1} << (8 * length)) - 1);
+}
+
+std::size_t head_length(std::string_view name) {
+  return std::min(longest_head, name.size());
+}
+
+std::string_view text_of(const NameMatcher &matcher, const DistinctName &name) {
+  return {matcher.name_bytes.data() + name.offset, name.length};
+}
+
+// ---- The head table and its filter
+
+std::size_t slot_of(std::uint32_t bytes, std::size_t length, std::size_t slot_mask) {
+  const std::uint64_t key = (std::uint64_t{bytes} << length_bits) | length;
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & slot_mask;
+}
+
+// The first distinct name of the group whose head is the `length` bytes `bytes`, or -1.
+std::int32_t group_of(const NameMatcher &matcher, std::uint32_t bytes, std::size_t length) {
+  const std::size_t slot_mask = matcher.heads.size() - 1;
+  for (std::size_t slot = slot_of(bytes, length, slot_mask);; slot = (slot + 1) & slot_mask) {
+    const HeadSlot &head = matcher.heads[slot];
+    if (head.tag == 0) {
+      return no_name;
+    }
+    if (head.bytes == bytes && (head.tag & ((1U << length_bits) - 1)) == length) {
+      return static_cast<std::int32_t>(head.tag >> length_bits);
+    }
+  }
+}
+
+// The filter bit of a head of three or four bytes; the two lengths hash apart.
+std::size_t filter_bit(const NameMatcher &matcher, std::uint32_t bytes, std::size_t length) {
+  const std::uint32_t factor = length == three_bytes ? 0x85EBCA77U : 0x9E3779B1U;
+  return static_cast<std::size_t>((bytes * factor) >> matcher.filter_shift);
+}
+
+// False when no head of `length` bytes, three or four, is `bytes`.
+bool may_be_a_head(const NameMatcher &matcher, std::uint32_t bytes, std::size_t length) {
+  const std::size_t bit = filter_bit(matcher, bytes, length);
+  return (matcher.long_head_filter[bit / filter_word_bits] >> (bit % filter_word_bits) & 1U) != 0;
+}
+
+void add_head(NameMatcher &matcher, std::uint32_t bytes, std::size_t length,
+              std::uint32_t first_distinct) {
+  const std::size_t slot_mask = matcher.heads.size() - 1;
+  std::size_t slot = slot_of(bytes, length, slot_mask);
+  while (matcher.heads[slot].tag != 0) {
+    slot = (slot + 1) & slot_mask;
+  }
+  matcher.heads[slot] = {bytes,
+                         (first_distinct << length_bits) | static_cast<std::uint32_t>(length)};
+  matcher.head_lengths[bytes & 0xFFU] |= static_cast<std::uint8_t>(1U << (length - 1));
+  if (length < three_bytes) {
+    matcher.has_short_heads = true;
+    return;
+  }
+  const std::size_t bit = filter_bit(matcher, bytes, length);
+  matcher.long_head_filter[bit / filter_word_bits] |= std::uint64_t{1} << (bit % filter_word_bits);
+  matcher.has_three_byte_heads = matcher.has_three_byte_heads || length == three_bytes;
+}
+
+// ---- Building
+
+// The numbers of the non-empty names in byte order of their names, equal names in ascending
+// order. The first eight bytes, compared as one number, decide almost every comparison.
 std::vector<std::uint32_t> sorted_order(const std::vector<std::string_view> &names) {
-  std::vector<std::uint32_t> order(names.size());
-  std::iota(order.begin(), order.end(), 0U);
-  std::sort(order.begin(), order.end(),
-            [&names](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
+  struct Keyed {
+    std::uint64_t key;
+    std::uint32_t number;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(names.size());
+  for (std::size_t number = 0; number < names.size(); ++number) {
+    const std::string_view name = names[number];
+    if (name.empty()) {
+      continue;
+    }
+    std::uint64_t key = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+      key = (key << 8) | (k < name.size() ? byte_at(name, k) : 0U);
+    }
+    keyed.push_back({key, static_cast<std::uint32_t>(number)});
+  }
+  std::sort(keyed.begin(), keyed.end(), [&names](const Keyed &a, const Keyed &b) {
+    if (a.key != b.key) {
+      return a.key < b.key;
+    }
+    const int order = names[a.number].compare(names[b.number]);
+    return order != 0 ? order < 0 : a.number < b.number;
+  });
+  std::vector<std::uint32_t> order(keyed.size());
+  std::transform(keyed.begin(), keyed.end(), order.begin(),
+                 [](const Keyed &entry) { return entry.number; });
   return order;
 }
 
-// The trie has one node per distinct prefix: each name adds the bytes it does not share with
-// the name before it in byte order.
-std::size_t count_nodes(const std::vector<std::string_view> &names,
-                        const std::vector<std::uint32_t> &order) {
-  std::size_t nodes = 1;
+void collect_distinct(NameMatcher &matcher, const std::vector<std::string_view> &names) {
+  matcher.members = sorted_order(names);
   std::string_view previous;
-  for (const std::uint32_t number : order) {
-    const std::string_view name = names[number];
-    const auto differs = std::mismatch(name.begin(), name.end(), previous.begin(), previous.end());
-    nodes += static_cast<std::size_t>(name.end() - differs.first);
+  for (std::size_t k = 0; k < matcher.members.size(); ++k) {
+    const std::string_view name = names[matcher.members[k]];
+    if (k != 0 && name == previous) {
+      continue;
+    }
+    const auto offset = static_cast<std::uint32_t>(matcher.name_bytes.size());
+    matcher.name_bytes.insert(matcher.name_bytes.end(), name.begin(), name.end());
+    matcher.distinct.push_back({offset, static_cast<std::uint32_t>(name.size()),
+                                static_cast<std::uint32_t>(k), matcher.members[k], 0, no_name});
     previous = name;
   }
-  return nodes;
+  matcher.distinct.push_back({static_cast<std::uint32_t>(matcher.name_bytes.size()), 0,
+                              static_cast<std::uint32_t>(matcher.members.size()), 0, 0, no_name});
 }
 
-// Builds the trie level by level. A node stands for the run of sorted names that share its
-// prefix; its children split that run by the byte after the prefix, in byte order.
-void build_trie(NameMatcher &matcher, const std::vector<std::string_view> &names) {
-  const std::vector<std::uint32_t> order = sorted_order(names);
-  const std::size_t node_total = count_nodes(names, order);
-  matcher.first_edge.reserve(node_total + 1);
-  matcher.edge_bytes.reserve(node_total - 1);
-  matcher.node_name.assign(node_total, no_name);
-  std::vector<std::uint32_t> run_start(node_total);
-  std::vector<std::uint32_t> run_end(node_total);
-  std::vector<std::uint32_t> depth(node_total);
-  run_start[root] = 0;
-  run_end[root] = static_cast<std::uint32_t>(order.size());
-  depth[root] = 0;
-  std::uint32_t made = 1;
-  for (std::uint32_t node = 0; node < made; ++node) {
-    matcher.first_edge.push_back(static_cast<std::uint32_t>(matcher.edge_bytes.size()));
-    std::uint32_t next = run_start[node];
-    const std::uint32_t end = run_end[node];
-    const std::uint32_t offset = depth[node];
-    // The name that is the prefix itself sorts first in its run.
-    if (next < end && names[order[next]].size() == offset) {
-      matcher.node_name[node] = static_cast<std::int32_t>(order[next]);
-      ++next;
-    }
-    while (next < end) {
-      const unsigned char byte = byte_at(names[order[next]], offset);
-      std::uint32_t run_stop = next + 1;
-      while (run_stop < end && byte_at(names[order[run_stop]], offset) == byte) {
-        ++run_stop;
+bool same_head(std::string_view a, std::string_view b) {
+  return head_length(a) == head_length(b) &&
+         a.substr(0, head_length(a)) == b.substr(0, head_length(b));
+}
+
+// Names with one head stand together in byte order; within a group the names that are prefixes
+// of a name are those on the stack of prefixes when it comes. Each name learns how many names
+// of its group follow from it on; only the first one's count is read.
+void form_groups(NameMatcher &matcher) {
+  const std::size_t count = matcher.distinct.size() - 1;
+  std::vector<std::int32_t> prefixes;
+  std::size_t group_start = 0;
+  for (std::size_t d = 0; d <= count; ++d) {
+    const std::string_view name = d < count ? text_of(matcher, matcher.distinct[d]) : "";
+    if (d == count || (d != 0 && !same_head(text_of(matcher, matcher.distinct[d - 1]), name))) {
+      for (std::size_t member = group_start; member < d; ++member) {
+        matcher.distinct[member].group_size = static_cast<std::uint32_t>(d - member);
       }
-      matcher.edge_bytes.push_back(byte);
-      run_start[made] = next;
-      run_end[made] = run_stop;
-      depth[made] = offset + 1;
-      ++made;
-      next = run_stop;
+      group_start = d;
+      prefixes.clear();
     }
+    if (d == count) {
+      break;
+    }
+    while (!prefixes.empty() &&
+           !name.starts_with(
+               text_of(matcher, matcher.distinct[static_cast<std::size_t>(prefixes.back())]))) {
+      prefixes.pop_back();
+    }
+    if (!prefixes.empty()) {
+      matcher.distinct[d].shorter_prefix = prefixes.back();
+    }
+    prefixes.push_back(static_cast<std::int32_t>(d));
   }
-  matcher.first_edge.push_back(static_cast<std::uint32_t>(matcher.edge_bytes.size()));
 }
 
-// The child of `node` along `byte`, or the root when there is none.
-std::uint32_t child_of(const NameMatcher &matcher, std::uint32_t node, unsigned char byte) {
-  const unsigned char *first = matcher.edge_bytes.data() + matcher.first_edge[node];
-  const unsigned char *last = matcher.edge_bytes.data() + matcher.first_edge[node + 1];
-  const unsigned char *found = std::lower_bound(first, last, byte);
-  if (found == last || *found != byte) {
-    return root;
+// At most seven heads in ten slots keeps the probe sequences short; 32 filter bits to a
+// head leave about one bit in 33 set.
+void fill_head_table(NameMatcher &matcher) {
+  const std::size_t count = matcher.distinct.size() - 1;
+  std::size_t groups = 0;
+  for (std::size_t d = 0; d < count; d += matcher.distinct[d].group_size) {
+    ++groups;
   }
-  return static_cast<std::uint32_t>(found - matcher.edge_bytes.data()) + 1;
+  matcher.heads.assign(std::bit_ceil(groups * 10 / 7 + 1), HeadSlot{});
+  const std::size_t filter_size =
+      std::bit_ceil(std::max<std::size_t>(groups * 32, filter_word_bits));
+  matcher.filter_shift = 32U - static_cast<unsigned>(std::countr_zero(filter_size));
+  matcher.long_head_filter.assign(filter_size / filter_word_bits, 0);
+  for (std::size_t d = 0; d < count; d += matcher.distinct[d].group_size) {
+    const std::string_view name = text_of(matcher, matcher.distinct[d]);
+    add_head(matcher, head_bytes(name, 0), head_length(name), static_cast<std::uint32_t>(d));
+  }
 }
 
-// The state after reading `byte` in `state`: the longest suffix of the text read so far that is
-// a prefix of some name.
-std::uint32_t next_state(const NameMatcher &matcher, std::uint32_t state, unsigned char byte) {
-  while (state != root) {
-    const std::uint32_t child = child_of(matcher, state, byte);
-    if (child != root) {
-      return child;
+// ---- Finding
+
+// Appends distinct name `d` and the names below it on its prefix chain, up to the first one
+// already stamped for this text: that one had its whole chain stamped with it.
+void report_chain(const NameMatcher &matcher, std::int32_t d, std::uint32_t text_stamp,
+                  std::vector<std::uint32_t> &stamp, std::vector<int> &found) {
+  while (d != no_name) {
+    const auto at = static_cast<std::size_t>(d);
+    const DistinctName &name = matcher.distinct[at];
+    if (stamp[name.lead_member] == text_stamp) {
+      return;
     }
-    state = matcher.failure[state];
+    for (std::uint32_t k = name.first_member; k < matcher.distinct[at + 1].first_member; ++k) {
+      stamp[matcher.members[k]] = text_stamp;
+      found.push_back(static_cast<int>(matcher.members[k]));
+    }
+    d = matcher.distinct[at].shorter_prefix;
   }
-  return matcher.root_next[byte];
 }
 
-// Nodes are numbered level by level, so a node's failure target, one level up at least, and
-// that target's output link are settled before the node itself.
-void link_failures(NameMatcher &matcher) {
-  const std::size_t node_total = matcher.node_name.size();
-  matcher.root_next.assign(256, root);
-  matcher.failure.assign(node_total, root);
-  matcher.output_link.assign(node_total, root);
-  for (std::uint32_t edge = matcher.first_edge[root]; edge < matcher.first_edge[root + 1]; ++edge) {
-    matcher.root_next[matcher.edge_bytes[edge]] = edge + 1;
+// Whether `rest` begins with `name`, whose first `known` bytes it is known to hold. Most names
+// are short, so a loop beats a call.
+bool begins_with(std::string_view rest, std::string_view name, std::size_t known) {
+  if (name.size() > rest.size()) {
+    return false;
   }
-  for (std::uint32_t node = 1; node < node_total; ++node) {
-    for (std::uint32_t edge = matcher.first_edge[node]; edge < matcher.first_edge[node + 1];
-         ++edge) {
-      const std::uint32_t child = edge + 1;
-      const std::uint32_t target =
-          next_state(matcher, matcher.failure[node], matcher.edge_bytes[edge]);
-      matcher.failure[child] = target;
-      matcher.output_link[child] =
-          matcher.node_name[target] != no_name ? target : matcher.output_link[target];
+  for (std::size_t k = known; k < name.size(); ++k) {
+    if (name[k] != rest[k]) {
+      return false;
     }
+  }
+  return true;
+}
+
+std::size_t common_length(std::string_view a, std::string_view b) {
+  const auto differs = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  return static_cast<std::size_t>(differs.first - a.begin());
+}
+
+// Reports the names of the group from distinct name `first` that `rest` begins with; `rest`
+// begins with the group's head. In a larger group the longest of them is a prefix of the last
+// name not above `rest` in byte order, and so lies on that name's prefix chain.
+void find_in_group(const NameMatcher &matcher, std::size_t first, std::string_view rest,
+                   std::uint32_t text_stamp, std::vector<std::uint32_t> &stamp,
+                   std::vector<int> &found) {
+  const DistinctName &lead = matcher.distinct[first];
+  if (lead.group_size == 1) {
+    if (begins_with(rest, text_of(matcher, lead), longest_head)) {
+      report_chain(matcher, static_cast<std::int32_t>(first), text_stamp, stamp, found);
+    }
+    return;
+  }
+  const auto group = matcher.distinct.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto above = std::upper_bound(group, group + lead.group_size, rest,
+                                      [&matcher](std::string_view text, const DistinctName &name) {
+                                        return text < text_of(matcher, name);
+                                      });
+  if (above == group) {
+    return;
+  }
+  auto d = static_cast<std::int32_t>(above - 1 - matcher.distinct.begin());
+  const std::size_t matched =
+      common_length(text_of(matcher, matcher.distinct[static_cast<std::size_t>(d)]), rest);
+  while (d != no_name && matcher.distinct[static_cast<std::size_t>(d)].length > matched) {
+    d = matcher.distinct[static_cast<std::size_t>(d)].shorter_prefix;
+  }
+  report_chain(matcher, d, text_stamp, stamp, found);
+}
+
+// A head of `length` bytes at `start`, whose bytes are `bytes`.
+void find_head(const NameMatcher &matcher, std::string_view text, std::size_t start,
+               std::uint32_t bytes, std::size_t length, std::uint32_t text_stamp,
+               std::vector<std::uint32_t> &stamp, std::vector<int> &found) {
+  const std::int32_t first = group_of(matcher, first_bytes(bytes, length), length);
+  if (first != no_name) {
+    find_in_group(matcher, static_cast<std::size_t>(first), text.substr(start), text_stamp, stamp,
+                  found);
+  }
+}
+
+constexpr unsigned short_lengths = 0b0011; // bits of head_lengths for heads of one or two bytes
+
+// The names of one or two bytes: looked up where the byte table says one may start.
+void find_short_names(const NameMatcher &matcher, std::string_view text, std::uint32_t text_stamp,
+                      std::vector<std::uint32_t> &stamp, std::vector<int> &found) {
+  for (std::size_t start = 0; start < text.size(); ++start) {
+    const unsigned lengths = matcher.head_lengths[byte_at(text, start)] & short_lengths;
+    if (lengths == 0) {
+      continue;
+    }
+    const std::uint32_t bytes = head_bytes(text, start);
+    for (std::size_t length = 1; length < three_bytes && length <= text.size() - start; ++length) {
+      if ((lengths >> (length - 1) & 1U) != 0) {
+        find_head(matcher, text, start, bytes, length, text_stamp, stamp, found);
+      }
+    }
+  }
+}
+
+// The longer names: looked up where the filter lets the three or four bytes from a position
+// through. The last three positions have no room for four.
+void find_long_names(const NameMatcher &matcher, std::string_view text, std::uint32_t text_stamp,
+                     std::vector<std::uint32_t> &stamp, std::vector<int> &found) {
+  const auto look_up = [&](std::size_t start, std::uint32_t bytes, std::size_t length) {
+    if (may_be_a_head(matcher, bytes, length)) {
+      find_head(matcher, text, start, bytes, length, text_stamp, stamp, found);
+    }
+  };
+  std::size_t start = 0;
+  for (; start + longest_head <= text.size(); ++start) {
+    if ((matcher.head_lengths[byte_at(text, start)] & ~short_lengths) == 0) {
+      continue;
+    }
+    const std::uint32_t bytes = four_bytes_at(bytes_of(text) + start);
+    look_up(start, bytes, longest_head);
+    if (matcher.has_three_byte_heads) {
+      look_up(start, first_bytes(bytes, three_bytes), three_bytes);
+    }
+  }
+  for (; start + three_bytes <= text.size() && matcher.has_three_byte_heads; ++start) {
+    look_up(start, head_bytes(text, start), three_bytes);
   }
 }
 
@@ -132,29 +341,18 @@ void link_failures(NameMatcher &matcher) {
 
 NameMatcher build_matcher(const std::vector<std::string_view> &names) {
   NameMatcher matcher;
-  matcher.name_count = static_cast<int>(names.size());
-  build_trie(matcher, names);
-  link_failures(matcher);
+  collect_distinct(matcher, names);
+  form_groups(matcher);
+  fill_head_table(matcher);
   return matcher;
 }
 
 void find_names(const NameMatcher &matcher, std::string_view text, std::uint32_t text_stamp,
                 std::vector<std::uint32_t> &stamp, std::vector<int> &found) {
-  std::uint32_t state = root;
-  for (const char byte : text) {
-    state = next_state(matcher, state, static_cast<unsigned char>(byte));
-    std::uint32_t node = matcher.node_name[state] != no_name ? state : matcher.output_link[state];
-    // A name already stamped for this text had everything below it on the chain stamped with it.
-    while (node != root) {
-      const auto name = static_cast<std::size_t>(matcher.node_name[node]);
-      if (stamp[name] == text_stamp) {
-        break;
-      }
-      stamp[name] = text_stamp;
-      found.push_back(static_cast<int>(name));
-      node = matcher.output_link[node];
-    }
+  if (matcher.has_short_heads) {
+    find_short_names(matcher, text, text_stamp, stamp, found);
   }
+  find_long_names(matcher, text, text_stamp, stamp, found);
 }
 
 } // namespace morvane

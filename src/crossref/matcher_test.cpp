@@ -55,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FindNamesTest,
     ::testing::Values(
         MatchCase{"NoNames", {}, " MOV AX,BX ", {}}, MatchCase{"EmptyText", {"A"}, "", {}},
+        MatchCase{"AnEmptyNameIsNeverReported", {"", "AB", ""}, " AB ", {"AB"}},
         MatchCase{"NameEqualToTheWholeText", {"BUF"}, "BUF", {"BUF"}},
         MatchCase{"NameLongerThanTheText", {"BUFFER"}, "BUF", {}},
         MatchCase{"NameInsideALongerWord", {"BUF"}, " MOV AX,BUFFER ", {"BUF"}},
@@ -70,11 +71,30 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"DeadEndFallsBackToTheRoot", {"XYZ", "YZQ"}, "XYZ", {"XYZ"}},
         MatchCase{"AlmostFoundIsNotFound", {"XYZ"}, "XY XZ YZ", {}},
         MatchCase{"BytesAbove127", {"\x8E\x99", "\x99"}, " \x8E\x99 ", {"\x8E\x99", "\x99"}},
+        MatchCase{"LongNamesSharingAHead",
+                  {"ABCD", "ABCDE", "ABCDF", "ABCDEFG", "ABC"},
+                  " ABCDX ABCDEF ",
+                  {"ABC", "ABCD", "ABCDE"}},
+        MatchCase{"AHeadWithNoNameAtThePosition", {"ABCDE", "ABCDG"}, "ABCDF", {}},
+        MatchCase{"ANameEndingInAZeroByte",
+                  {"AB", std::string_view("AB\0", 3), std::string_view("AB\0\0C", 5)},
+                  std::string("AB\0\0", 4),
+                  {"AB", std::string("AB\0", 3)}},
         MatchCase{"ControlBytes",
                   {"\t", std::string_view("A\0B", 3)},
                   std::string("A\0B\t", 4),
                   {"\t", std::string("A\0B", 3)}}),
     [](const auto &test_case) { return std::string(test_case.param.name); });
+
+TEST(FindNamesStampTest, EqualNamesAreReportedTogetherInAscendingOrder) {
+  const std::vector<std::string_view> names = {"BUF", "XYZ", "BUF", "BUFFER", "BUF"};
+  const NameMatcher matcher = build_matcher(names);
+  std::vector<std::uint32_t> stamp(names.size(), 0);
+  std::vector<int> found;
+  find_names(matcher, " MOV BUF,XYZ ", 1, stamp, found);
+  EXPECT_EQ(found, (std::vector<int>{0, 2, 4, 1}));
+  EXPECT_EQ(stamp, (std::vector<std::uint32_t>{1, 1, 1, 0, 1}));
+}
 
 TEST(FindNamesStampTest, ANameStampedForTheTextIsNotReportedAgain) {
   const std::vector<std::string_view> names = {"A", "BA"};
@@ -110,7 +130,7 @@ TEST(FindNamesStampTest, AgreesWithASearchForEachName) {
   for (int round = 0; round < 50; ++round) {
     std::set<std::string> distinct;
     while (distinct.size() < 40) {
-      distinct.insert(random_text(1, 5));
+      distinct.insert(random_text(1, round % 2 == 0 ? 5 : 9));
     }
     const std::vector<std::string> owned(distinct.begin(), distinct.end());
     const std::vector<std::string_view> names(owned.begin(), owned.end());
@@ -152,10 +172,9 @@ TEST(BuildMatcherTest, ThirtyThousandTenCharacterNamesTakeAFewMegabytes) {
 
   const NameMatcher matcher = build_matcher(names);
 
-  EXPECT_EQ(matcher.name_count, 30000);
-  const std::size_t total = bytes_of(matcher.first_edge) + bytes_of(matcher.edge_bytes) +
-                            bytes_of(matcher.root_next) + bytes_of(matcher.failure) +
-                            bytes_of(matcher.node_name) + bytes_of(matcher.output_link);
+  const std::size_t total = bytes_of(matcher.distinct) + bytes_of(matcher.name_bytes) +
+                            bytes_of(matcher.members) + bytes_of(matcher.heads) +
+                            bytes_of(matcher.long_head_filter);
   EXPECT_LT(total, std::size_t{6} << 20);
   std::vector<std::uint32_t> stamp(names.size(), 0);
   std::vector<int> found;

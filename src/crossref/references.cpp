@@ -20,8 +20,6 @@ enum Position : int {
   more_labels_than_entries = 750,
 };
 
-constexpr char comment_mark = ';';
-
 // A name holding a byte that upper-casing changes never stands in an upper-cased text.
 bool can_be_found(std::string_view name) {
   return std::all_of(name.begin(), name.end(), [](char byte) {
@@ -30,44 +28,25 @@ bool can_be_found(std::string_view name) {
   });
 }
 
-// The label names that can be found, each once, with the entries that carry it in entry order:
-// name g is carried by entries `entries[first_entry[g]]` up to `entries[first_entry[g + 1]]`.
-// An empty name stands in every search text; its entries are kept apart.
-struct NameGroups {
+// The names to look for, name k being entry k + 1's: empty where the name can never be found
+// (the matcher reports no empty name). An empty name stands in every search text; its entries
+// are kept apart.
+struct FindableNames {
   std::vector<std::string_view> names;
-  std::vector<std::uint32_t> first_entry;
-  std::vector<int> entries;
   std::vector<int> entries_of_empty_name;
 };
 
-std::string_view name_of(int entry) {
-  return label_table.label_name[static_cast<std::size_t>(entry - 1)];
-}
-
-NameGroups group_names(int label_count) {
-  NameGroups groups;
+FindableNames findable_names(int label_count) {
+  FindableNames findable;
+  findable.names.reserve(static_cast<std::size_t>(label_count));
   for (int entry = 1; entry <= label_count; ++entry) {
-    const std::string_view name = name_of(entry);
+    const std::string_view name = label_table.label_name[entry_index(entry)];
     if (name.empty()) {
-      groups.entries_of_empty_name.push_back(entry);
-      continue;
+      findable.entries_of_empty_name.push_back(entry);
     }
-    if (can_be_found(name)) {
-      groups.entries.push_back(entry);
-    }
+    findable.names.push_back(can_be_found(name) ? name : std::string_view());
   }
-  // Stable, so the entries of one name stay in entry order.
-  std::stable_sort(groups.entries.begin(), groups.entries.end(),
-                   [](int a, int b) { return name_of(a) < name_of(b); });
-  for (std::size_t k = 0; k < groups.entries.size(); ++k) {
-    const std::string_view name = name_of(groups.entries[k]);
-    if (groups.names.empty() || groups.names.back() != name) {
-      groups.names.push_back(name);
-      groups.first_entry.push_back(static_cast<std::uint32_t>(k));
-    }
-  }
-  groups.first_entry.push_back(static_cast<std::uint32_t>(groups.entries.size()));
-  return groups;
+  return findable;
 }
 
 // The first position from `from` on that holds 0 in entry `entry`'s references, or
@@ -86,14 +65,15 @@ int first_free_position(int entry, int from) {
 std::vector<int> find_first_free(int label_count) {
   std::vector<int> first_free(static_cast<std::size_t>(label_count));
   for (int entry = 1; entry <= label_count; ++entry) {
-    first_free[static_cast<std::size_t>(entry - 1)] = first_free_position(entry, 1);
+    first_free[entry_index(entry)] = first_free_position(entry, 1);
   }
   return first_free;
 }
 
-// As add_reference, starting at the entry's first free position.
+// Stores `line_number` in the first free position of entry `entry`'s references, or drops it
+// when the list is full; the search starts at the entry's first free position.
 void add_reference_after(std::vector<int> &first_free, int entry, Integer line_number) {
-  int &j = first_free[static_cast<std::size_t>(entry - 1)];
+  int &j = first_free[entry_index(entry)];
   j = first_free_position(entry, j);
   if (j <= label_table.refs_per_label) {
     reference_line(entry, j) = line_number;
@@ -103,7 +83,7 @@ void add_reference_after(std::vector<int> &first_free, int entry, Integer line_n
 // What the pass keeps from line to line: the names and their matcher, built once, and the
 // buffers each line reuses.
 struct ReferencePass {
-  NameGroups groups;
+  FindableNames findable;
   NameMatcher matcher;
   std::vector<int> first_free;
   std::vector<std::uint32_t> stamps; // per name: the last line it was found in
@@ -113,11 +93,11 @@ struct ReferencePass {
 };
 
 void start_pass(ReferencePass &pass, int label_count) {
-  pass.groups = group_names(label_count);
-  pass.matcher = build_matcher(pass.groups.names);
+  pass.findable = findable_names(label_count);
+  pass.matcher = build_matcher(pass.findable.names);
   pass.first_free = find_first_free(label_count);
-  pass.stamps.assign(pass.groups.names.size(), 0U);
-  pass.found.reserve(pass.groups.names.size()); // a line finds each name once at most
+  pass.stamps.assign(pass.findable.names.size(), 0U);
+  pass.found.reserve(pass.findable.names.size()); // a line finds each name once at most
 }
 
 // Stamps tell the lines apart for the matcher; when they run out every name is unstamped.
@@ -136,14 +116,11 @@ void record_line(ReferencePass &pass, std::string_view line, Integer line_number
   next_stamp(pass);
   pass.found.clear();
   find_names(pass.matcher, pass.search_text, pass.stamp, pass.stamps, pass.found);
-  const NameGroups &groups = pass.groups;
   for (const int name : pass.found) {
-    const auto group = static_cast<std::size_t>(name);
-    for (std::uint32_t k = groups.first_entry[group]; k < groups.first_entry[group + 1]; ++k) {
-      add_reference_after(pass.first_free, groups.entries[k], line_number);
-    }
+    const int entry = name + 1;
+    add_reference_after(pass.first_free, entry, line_number);
   }
-  for (const int entry : groups.entries_of_empty_name) {
+  for (const int entry : pass.findable.entries_of_empty_name) {
     add_reference_after(pass.first_free, entry, line_number);
   }
 }
@@ -154,15 +131,11 @@ void build_search_text(std::string_view line, Text &search_text) {
   const std::string_view source = part_from(line, source_start);
   const std::string_view before_comment = source.substr(0, source.find(comment_mark));
   const std::string_view words = trim_leading_blanks(before_comment);
-  const std::size_t first_blank = words.find(blank);
-  search_text.clear();
-  if (first_blank != std::string_view::npos) {
-    search_text.append(words.substr(first_blank));
-  }
+  // The first word is short: a plain search beats a call.
+  const auto first_blank = std::find(words.begin(), words.end(), blank);
+  search_text.assign(first_blank, words.end());
   search_text.push_back(blank);
-  for (char &byte : search_text) {
-    byte = static_cast<char>(upper_case_byte(static_cast<unsigned char>(byte)));
-  }
+  upper_case_in_place(search_text);
 }
 
 void collect_references() {
@@ -183,13 +156,6 @@ void collect_references() {
     record_line(pass, line, round_to_integer(number_value));
   }
   close_all();
-}
-
-void add_reference(int entry, Integer line_number) {
-  const int j = first_free_position(entry, 1);
-  if (j <= label_table.refs_per_label) {
-    reference_line(entry, j) = line_number;
-  }
 }
 
 } // namespace morvane

@@ -17,8 +17,4 @@ void build_search_text(std::string_view line, Text &search_text);
 // numbered lines whose search text holds its name.
 void collect_references();
 
-// Stores `line_number` in the first free position of entry `entry`'s references, or drops it
-// when the list is full.
-void add_reference(int entry, Integer line_number);
-
 } // namespace morvane

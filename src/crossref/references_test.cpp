@@ -76,7 +76,7 @@ TEST(SearchTextLineTest, ALineShorterThanTheSourceColumnGivesOneBlank) {
 std::vector<std::vector<Integer>> references_of(int entries) {
   std::vector<std::vector<Integer>> lists(static_cast<std::size_t>(entries));
   for (int entry = 1; entry <= entries; ++entry) {
-    std::vector<Integer> &list = lists[static_cast<std::size_t>(entry - 1)];
+    std::vector<Integer> &list = lists[entry_index(entry)];
     for (int j = 1; j <= label_table.refs_per_label; ++j) {
       list.push_back(reference_line(entry, j));
     }
@@ -245,16 +245,14 @@ TEST_F(ReferencesTest, NoPositionsRecordNothing) {
   EXPECT_TRUE(label_table.reference_lines.empty());
 }
 
-TEST(AddReferenceTest, FillsTheFirstFreePositionOrDrops) {
-  scanner = ScannerValues{};
-  scanner.label_count = 10000; // 3 positions each
-  create_label_table();
-  reference_line(2, 2) = 9; // a used position behind a free one
-  add_reference(2, 4);
-  add_reference(2, 5);
-  add_reference(2, 6);
-  add_reference(1, 1);
-  EXPECT_EQ(references_of(2), (Lists{{1}, {4, 9, 5}}));
+TEST_F(ReferencesTest, ALineFillsTheFirstFreePositionOrIsDropped) {
+  testing::write_file(listing_name,
+                      crlf_lines({listing_line(4, "MOV AX,TWO"), listing_line(5, "MOV AX,TWO"),
+                                  listing_line(6, "MOV AX,TWO"), listing_line(1, "MOV AX,ONE")}) +
+                          summary_line());
+  create_table({"ONE", "TWO"}, 10000); // 3 positions each
+  reference_line(2, 2) = 9;            // a used position behind a free one
+  EXPECT_EQ(collect(2), (Lists{{1}, {4, 9, 5}}));
 }
 
 // Generated listings with many short names that overlap, repeat and stand inside each other,
@@ -263,6 +261,7 @@ struct GeneratedCase {
   unsigned seed;
   Integer label_count; // sets the positions per label
   int line_count;
+  int longest_name = 4; // longer names share their first four bytes and stand in each other
 };
 
 void PrintTo(const GeneratedCase &c, std::ostream *out) {
@@ -289,7 +288,7 @@ TEST_P(GeneratedListingTest, AgreesWithThePlainPass) {
 
   std::vector<Text> names;
   for (int entry = 1; entry <= c.label_count; ++entry) {
-    names.push_back(pick(1, 50) == 1 ? Text() : word(4));
+    names.push_back(pick(1, 50) == 1 ? Text() : word(c.longest_name));
   }
   std::vector<std::string> lines;
   int number = 0;
@@ -326,7 +325,9 @@ TEST_P(GeneratedListingTest, AgreesWithThePlainPass) {
 INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedListingTest,
                          ::testing::Values(GeneratedCase{1, 5, 300}, GeneratedCase{2, 60, 400},
                                            GeneratedCase{3, 300, 400}, GeneratedCase{4, 3000, 500},
-                                           GeneratedCase{5, 12000, 300}));
+                                           GeneratedCase{5, 12000, 300},
+                                           GeneratedCase{6, 400, 400, 9},
+                                           GeneratedCase{7, 3000, 500, 9}));
 
 } // namespace
 } // namespace morvane

@@ -1,5 +1,6 @@
 #include "listing/counting.h"
 
+#include "listing/mnemonics.h"
 #include "listing/reader.h"
 #include "support/e2e.h"
 #include "support/failures.h"
@@ -20,10 +21,12 @@ using testing::failure_raised_by;
 using testing::line_with_field;
 using testing::summary_with_warnings;
 
-// A listing in a fresh directory.
+// A listing in a fresh directory; the mnemonic table filled. The counters of single lines are
+// tested from literals with the reader; these cases are about the lines the pass reads.
 class CountingTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    load_mnemonics();
     listing_name = directory_ / "PROG.LST";
     leave_values_of_an_earlier_pass();
   }

@@ -291,6 +291,14 @@ constexpr std::uint64_t packed_key(std::string_view word) {
   return key | word.size();
 }
 
+std::size_t first_slot(std::uint64_t key) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 55) & (mnemonic_key_slots - 1);
+}
+
+std::size_t next_slot(std::size_t slot) {
+  return (slot + 1) & (mnemonic_key_slots - 1);
+}
+
 constexpr std::array<std::uint64_t, mnemonic_count> make_sorted_keys() {
   std::array<std::uint64_t, mnemonic_count> keys{};
   for (std::size_t index = 0; index < keys.size(); ++index) {
@@ -300,7 +308,7 @@ constexpr std::array<std::uint64_t, mnemonic_count> make_sorted_keys() {
   return keys;
 }
 
-constexpr std::array<std::uint64_t, mnemonic_count> sorted_keys = make_sorted_keys();
+constexpr std::array<std::uint64_t, mnemonic_count> keys_of_words = make_sorted_keys();
 
 constexpr bool is_word_character(char character) {
   return (character >= 'A' && character <= 'Z') || (character >= '0' && character <= '9');
@@ -320,20 +328,38 @@ constexpr bool all_words_well_formed() {
 
 // The lookup by key is exact only for words that fit the key and occur once in the table.
 static_assert(all_words_well_formed());
-static_assert(std::adjacent_find(sorted_keys.begin(), sorted_keys.end()) == sorted_keys.end());
+static_assert(std::adjacent_find(keys_of_words.begin(), keys_of_words.end()) ==
+              keys_of_words.end());
 
 } // namespace
 
 void load_mnemonics() {
   mnemonic_table.words = mnemonic_words;
-  mnemonic_table.loaded = true;
+  mnemonic_table.key_slots.fill(0);
+  for (const std::string_view word : mnemonic_words) {
+    const std::uint64_t key = packed_key(word);
+    std::size_t slot = first_slot(key);
+    while (mnemonic_table.key_slots[slot] != 0) {
+      slot = next_slot(slot);
+    }
+    mnemonic_table.key_slots[slot] = key;
+  }
 }
 
 bool is_mnemonic(std::string_view word) {
   if (word.size() < shortest_mnemonic || word.size() > longest_mnemonic) {
     return false;
   }
-  return std::binary_search(sorted_keys.begin(), sorted_keys.end(), packed_key(word));
+  const std::uint64_t key = packed_key(word);
+  for (std::size_t slot = first_slot(key);; slot = next_slot(slot)) {
+    const std::uint64_t held = mnemonic_table.key_slots[slot];
+    if (held == key) {
+      return true;
+    }
+    if (held == 0) {
+      return false;
+    }
+  }
 }
 
 } // namespace morvane

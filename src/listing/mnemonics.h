@@ -3,23 +3,29 @@
 // The 261 instruction and directive words that are never labels.
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace morvane {
 
 inline constexpr int mnemonic_count = 261;
+inline constexpr std::size_t mnemonic_key_slots = 512; // a power of two, about half used
 
 struct MnemonicTable {
   std::array<std::string_view, mnemonic_count> words; // entries 1 to 261 at indexes 0 to 260
-  bool loaded = false;
+  // The same words, each packed into one number, in a hash table with open addressing: the
+  // lookup's form of them. A free slot holds 0, which is no word's key.
+  std::array<std::uint64_t, mnemonic_key_slots> key_slots;
 };
 
 extern MnemonicTable mnemonic_table;
 
-// Fills the table with the 261 words in their order.
+// Fills the table with the 261 words in their order, and their keys.
 void load_mnemonics();
 
-// True when `word` equals an entry of the table, byte for byte.
+// True when `word` equals an entry of the table, byte for byte. Before the table is filled no
+// word does.
 bool is_mnemonic(std::string_view word);
 
 } // namespace morvane

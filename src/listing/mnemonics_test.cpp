@@ -20,17 +20,12 @@ bool found_in_order(std::string_view word) {
   return false;
 }
 
-bool is_word_character(char character) {
-  return (character >= 'A' && character <= 'Z') || (character >= '0' && character <= '9');
-}
-
 class MnemonicsTest : public ::testing::Test {
 protected:
   void SetUp() override { load_mnemonics(); }
 };
 
 TEST_F(MnemonicsTest, TableHoldsTheWordsInTheirOrder) {
-  EXPECT_TRUE(mnemonic_table.loaded);
   ASSERT_EQ(mnemonic_table.words.size(), 261u);
   const std::set<std::string_view> distinct(mnemonic_table.words.begin(),
                                             mnemonic_table.words.end());
@@ -41,14 +36,6 @@ TEST_F(MnemonicsTest, TableHoldsTheWordsInTheirOrder) {
   EXPECT_EQ(mnemonic_table.words[185 - 1], "INCLUDE");
   EXPECT_EQ(mnemonic_table.words[186 - 1], "FADD");
   EXPECT_EQ(mnemonic_table.words[261 - 1], "FSTSW");
-}
-
-TEST_F(MnemonicsTest, EveryWordIsTwoToSevenCapitalsOrDigits) {
-  for (const std::string_view word : mnemonic_table.words) {
-    EXPECT_GE(word.size(), 2u) << word;
-    EXPECT_LE(word.size(), 7u) << word;
-    EXPECT_TRUE(std::all_of(word.begin(), word.end(), is_word_character)) << word;
-  }
 }
 
 TEST_F(MnemonicsTest, LookupAgreesWithTheInOrderComparison) {

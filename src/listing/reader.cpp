@@ -3,6 +3,8 @@
 #include "listing/mnemonics.h"
 #include "text/line_files.h"
 
+#include <algorithm>
+
 namespace morvane {
 
 ScannerValues scanner;
@@ -16,8 +18,6 @@ enum Position : int {
   label_count_overflow = 502,
 };
 
-constexpr char comment_mark = ';';
-
 // The source text from character 24, without its leading blanks; empty for a comment line.
 std::string_view source_of(std::string_view line) {
   const std::string_view source = trim_leading_blanks(part_from(line, source_start));
@@ -29,25 +29,27 @@ std::string_view source_of(std::string_view line) {
 
 // Splits the source at its first blank as if one blank were appended to it: the first word
 // before that blank, the rest after it, ending in the appended blank unless it is empty.
-void split_source(std::string_view source) {
-  const std::size_t first_blank = source.find(blank);
-  if (first_blank == std::string_view::npos) {
-    scanner.first_word.assign(source);
-    scanner.rest_text.clear();
+void split_source(std::string_view source, ScannerValues &values) {
+  // The first word is short: a plain search beats a call.
+  const auto first_blank =
+      static_cast<std::size_t>(std::find(source.begin(), source.end(), blank) - source.begin());
+  if (first_blank == source.size()) {
+    values.first_word.assign(source);
+    values.rest_text.clear();
     return;
   }
-  scanner.first_word.assign(source.substr(0, first_blank));
-  scanner.rest_text.assign(source.substr(first_blank + 1));
-  scanner.rest_text.push_back(blank);
+  values.first_word.assign(source.substr(0, first_blank));
+  values.rest_text.assign(source.substr(first_blank + 1));
+  values.rest_text.push_back(blank);
 }
 
 // A number equal to the highest so far counts as out of order.
-void note_line_number() {
-  if (scanner.highest_line_number < scanner.line_number) {
-    scanner.highest_line_number = scanner.line_number;
+void note_line_number(ScannerValues &values) {
+  if (values.highest_line_number < values.line_number) {
+    values.highest_line_number = values.line_number;
     return;
   }
-  scanner.out_of_order_count = count_up(scanner.out_of_order_count, out_of_order_overflow);
+  values.out_of_order_count = count_up(values.out_of_order_count, out_of_order_overflow);
 }
 
 } // namespace
@@ -56,27 +58,41 @@ std::string_view number_field(std::string_view line) {
   return part_of(line, number_field_start, number_field_width);
 }
 
+// The "(" of the marker is rare in a listing, so the search goes from one "(" to the next and
+// looks for the whole marker around each.
 Integer find_summary(std::string_view line) {
-  return static_cast<Integer>(find_text(1, line, summary_marker));
+  constexpr std::size_t bracket = summary_marker.find('(');
+  for (std::size_t at = line.find('(', bracket); at != std::string_view::npos;
+       at = line.find('(', at + 1)) {
+    const std::size_t start = at - bracket;
+    if (line.substr(start, summary_marker.size()) == summary_marker) {
+      return static_cast<Integer>(start + 1);
+    }
+  }
+  return 0;
+}
+
+void scan_listing_line(std::string_view line, ScannerValues &values) {
+  values.is_label = false;
+  values.summary_position = find_summary(line);
+  const Real number_value = text_value(number_field(line));
+  if (!(number_value > 0)) {
+    values.rest_text.clear();
+    return;
+  }
+  values.line_number = round_to_integer(number_value);
+  note_line_number(values);
+  split_source(source_of(line), values);
+  if (values.first_word.empty() || is_mnemonic(values.first_word)) {
+    return;
+  }
+  values.label_count = count_up(values.label_count, label_count_overflow);
+  values.is_label = true;
 }
 
 void read_listing_line() {
   scanner.is_label = false;
-  const Text &line = read_line(listing_file);
-  scanner.summary_position = find_summary(line);
-  const Real number_value = text_value(number_field(line));
-  if (!(number_value > 0)) {
-    scanner.rest_text.clear();
-    return;
-  }
-  scanner.line_number = round_to_integer(number_value);
-  note_line_number();
-  split_source(source_of(line));
-  if (scanner.first_word.empty() || is_mnemonic(scanner.first_word)) {
-    return;
-  }
-  scanner.label_count = count_up(scanner.label_count, label_count_overflow);
-  scanner.is_label = true;
+  scan_listing_line(read_line(listing_file), scanner);
 }
 
 } // namespace morvane

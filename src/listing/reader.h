@@ -16,6 +16,7 @@ inline constexpr int number_field_start = 19;
 inline constexpr int number_field_width = 4;
 inline constexpr int source_start = 24;
 inline constexpr int listing_file = 1;
+inline constexpr char comment_mark = ';'; // the comment runs from it to the end of the line
 
 // What the reader leaves about the line just read, and the counters of the counting pass.
 struct ScannerValues {
@@ -40,7 +41,11 @@ std::string_view number_field(std::string_view line);
 // The position of the summary marker in `line`, 0 when it is absent.
 Integer find_summary(std::string_view line);
 
-// Reads the next line of the listing (file 1) and sets the values of `scanner` for it.
+// Sets `values` for `line`, a line of the listing without its line end, as the reader leaves
+// them after reading it.
+void scan_listing_line(std::string_view line, ScannerValues &values);
+
+// Reads the next line of the listing (file 1) and scans it into `scanner`.
 void read_listing_line();
 
 } // namespace morvane

@@ -1,5 +1,6 @@
 #include "listing/reader.h"
 
+#include "listing/mnemonics.h"
 #include "support/e2e.h"
 #include "support/failures.h"
 #include "support/listing_lines.h"
@@ -19,10 +20,27 @@ using testing::crlf_lines;
 using testing::failure_raised_by;
 using testing::line_with_field;
 
-// Writes the lines to a listing in a fresh directory and opens it as file 1.
+// Lines scanned as the reader scans them, from literals; the mnemonic table is filled.
+class ScanTest : public ::testing::Test {
+protected:
+  void SetUp() override { load_mnemonics(); }
+
+  void scan_lines(const std::vector<std::string> &lines) {
+    for (const std::string &line : lines) {
+      scan_listing_line(line, values_);
+    }
+  }
+
+  ScannerValues values_;
+};
+
+// The reader on a listing file in a fresh directory.
 class ReaderTest : public ::testing::Test {
 protected:
-  void SetUp() override { scanner = ScannerValues{}; }
+  void SetUp() override {
+    load_mnemonics();
+    scanner = ScannerValues{};
+  }
 
   void TearDown() override { close_all_quietly(); }
 
@@ -30,12 +48,6 @@ protected:
     const std::string path = directory_ / "PROG.LST";
     testing::write_file(path, crlf_lines(lines));
     open_input(path, listing_file);
-  }
-
-  void read_lines(int count) {
-    for (int read = 0; read < count; ++read) {
-      read_listing_line();
-    }
   }
 
   testing::TempDir directory_;
@@ -54,6 +66,12 @@ TEST(FindSummaryTest, GivesTheMarkersPosition) {
   EXPECT_EQ(find_summary("0 Error(s) detected"), 3);
   EXPECT_EQ(find_summary("0 error(s) detected"), 0);
   EXPECT_EQ(find_summary(""), 0);
+  EXPECT_EQ(find_summary("(s) detected"), 0);
+  EXPECT_EQ(find_summary("(Error(s) detected"), 2);
+  EXPECT_EQ(find_summary("x(y) Error(s) detected"), 6);
+  EXPECT_EQ(find_summary("Error(s) detectedError(s) detected"), 1);
+  EXPECT_EQ(find_summary("Error(s) detecte"), 0);
+  EXPECT_EQ(find_summary("Error((s) detected Error(s) detected"), 20);
 }
 
 struct SplitCase {
@@ -64,7 +82,7 @@ struct SplitCase {
   bool is_label;
 };
 
-TEST_F(ReaderTest, SplitsTheSourceAtItsFirstBlank) {
+TEST_F(ScanTest, SplitsTheSourceAtItsFirstBlank) {
   const SplitCase cases[] = {
       {"label_then_instruction", "NEXT MOV AX,BX", "NEXT", "MOV AX,BX ", true},
       {"leading_blanks_trimmed", "  COUNT DW 0", "COUNT", "DW 0 ", true},
@@ -88,17 +106,15 @@ TEST_F(ReaderTest, SplitsTheSourceAtItsFirstBlank) {
   };
   for (const SplitCase &c : cases) {
     SCOPED_TRACE(c.name);
-    scanner = ScannerValues{};
-    open_listing({line_with_field("7", c.source)});
-    read_listing_line();
-    close_all();
-    EXPECT_EQ(scanner.first_word, c.first_word);
-    EXPECT_EQ(scanner.rest_text, c.rest_text);
-    EXPECT_EQ(scanner.is_label, c.is_label);
-    EXPECT_EQ(scanner.label_count, c.is_label ? 1 : 0);
-    EXPECT_EQ(scanner.line_number, 7);
-    EXPECT_EQ(scanner.highest_line_number, 7);
-    EXPECT_EQ(scanner.out_of_order_count, 0);
+    values_ = ScannerValues{};
+    scan_listing_line(line_with_field("7", c.source), values_);
+    EXPECT_EQ(values_.first_word, c.first_word);
+    EXPECT_EQ(values_.rest_text, c.rest_text);
+    EXPECT_EQ(values_.is_label, c.is_label);
+    EXPECT_EQ(values_.label_count, c.is_label ? 1 : 0);
+    EXPECT_EQ(values_.line_number, 7);
+    EXPECT_EQ(values_.highest_line_number, 7);
+    EXPECT_EQ(values_.out_of_order_count, 0);
   }
 }
 
@@ -110,7 +126,7 @@ struct FieldCase {
 };
 
 // An unnumbered line leaves all but `is_label`, `summary_position` and `rest_text` alone.
-TEST_F(ReaderTest, NumberFieldDecidesWhetherTheLineIsNumbered) {
+TEST_F(ScanTest, NumberFieldDecidesWhetherTheLineIsNumbered) {
   const std::string field_only = std::string(code_columns);
   const FieldCase cases[] = {
       {"plain", line_with_field("12", "X DB 1"), true, 12},
@@ -134,42 +150,39 @@ TEST_F(ReaderTest, NumberFieldDecidesWhetherTheLineIsNumbered) {
   };
   for (const FieldCase &c : cases) {
     SCOPED_TRACE(c.name);
-    scanner = ScannerValues{};
-    scanner.line_number = 77;
-    scanner.highest_line_number = 50;
-    scanner.out_of_order_count = 4;
-    scanner.label_count = 9;
-    scanner.is_label = true;
-    scanner.first_word = "OLD";
-    scanner.rest_text = "OLD REST ";
-    open_listing({c.line});
-    read_listing_line();
-    close_all();
+    values_ = ScannerValues{};
+    values_.line_number = 77;
+    values_.highest_line_number = 50;
+    values_.out_of_order_count = 4;
+    values_.label_count = 9;
+    values_.is_label = true;
+    values_.first_word = "OLD";
+    values_.rest_text = "OLD REST ";
+    scan_listing_line(c.line, values_);
     if (!c.numbered) {
-      EXPECT_FALSE(scanner.is_label);
-      EXPECT_EQ(scanner.line_number, 77);
-      EXPECT_EQ(scanner.highest_line_number, 50);
-      EXPECT_EQ(scanner.out_of_order_count, 4);
-      EXPECT_EQ(scanner.label_count, 9);
-      EXPECT_EQ(scanner.first_word, "OLD");
-      EXPECT_EQ(scanner.rest_text, "");
+      EXPECT_FALSE(values_.is_label);
+      EXPECT_EQ(values_.line_number, 77);
+      EXPECT_EQ(values_.highest_line_number, 50);
+      EXPECT_EQ(values_.out_of_order_count, 4);
+      EXPECT_EQ(values_.label_count, 9);
+      EXPECT_EQ(values_.first_word, "OLD");
+      EXPECT_EQ(values_.rest_text, "");
       continue;
     }
-    EXPECT_EQ(scanner.line_number, c.line_number);
+    EXPECT_EQ(values_.line_number, c.line_number);
     // 50 is the highest so far: every number here is below it, so each counts as out of order.
-    EXPECT_EQ(scanner.out_of_order_count, 5);
-    EXPECT_EQ(scanner.highest_line_number, 50);
+    EXPECT_EQ(values_.out_of_order_count, 5);
+    EXPECT_EQ(values_.highest_line_number, 50);
   }
 }
 
-TEST_F(ReaderTest, UnnumberedLineClearsIsLabel) {
-  open_listing({line_with_field("1", "START: MOV AX,BX"), "; a page heading"});
-  read_listing_line();
-  EXPECT_TRUE(scanner.is_label);
-  read_listing_line();
-  EXPECT_FALSE(scanner.is_label);
-  EXPECT_EQ(scanner.line_number, 1);
-  EXPECT_EQ(scanner.label_count, 1);
+TEST_F(ScanTest, UnnumberedLineClearsIsLabel) {
+  scan_listing_line(line_with_field("1", "START: MOV AX,BX"), values_);
+  EXPECT_TRUE(values_.is_label);
+  scan_listing_line("; a page heading", values_);
+  EXPECT_FALSE(values_.is_label);
+  EXPECT_EQ(values_.line_number, 1);
+  EXPECT_EQ(values_.label_count, 1);
 }
 
 struct OrderCase {
@@ -180,7 +193,7 @@ struct OrderCase {
   Integer label_count;
 };
 
-TEST_F(ReaderTest, CountsNumbersThatDoNotRise) {
+TEST_F(ScanTest, CountsNumbersThatDoNotRise) {
   const OrderCase cases[] = {
       {"strictly_rising",
        {line_with_field("1", "A DB 1"), line_with_field("2", "MOV AX,BX"), "",
@@ -224,29 +237,26 @@ TEST_F(ReaderTest, CountsNumbersThatDoNotRise) {
   };
   for (const OrderCase &c : cases) {
     SCOPED_TRACE(c.name);
-    scanner = ScannerValues{};
-    open_listing(c.lines);
-    read_lines(static_cast<int>(c.lines.size()));
-    close_all();
-    EXPECT_EQ(scanner.highest_line_number, c.highest_line_number);
-    EXPECT_EQ(scanner.out_of_order_count, c.out_of_order_count);
-    EXPECT_EQ(scanner.label_count, c.label_count);
+    values_ = ScannerValues{};
+    scan_lines(c.lines);
+    EXPECT_EQ(values_.highest_line_number, c.highest_line_number);
+    EXPECT_EQ(values_.out_of_order_count, c.out_of_order_count);
+    EXPECT_EQ(values_.label_count, c.label_count);
   }
 }
 
-TEST_F(ReaderTest, SetsSummaryPositionOnEveryLine) {
-  open_listing({"0 Error(s) detected", line_with_field("3", "Error(s) detected"), "plain"});
-  read_listing_line();
-  EXPECT_EQ(scanner.summary_position, 3);
-  read_listing_line();
-  EXPECT_EQ(scanner.summary_position, 24);
-  EXPECT_EQ(scanner.first_word, "Error(s)");
-  EXPECT_TRUE(scanner.is_label);
-  read_listing_line();
-  EXPECT_EQ(scanner.summary_position, 0);
+TEST_F(ScanTest, SetsSummaryPositionOnEveryLine) {
+  scan_listing_line("0 Error(s) detected", values_);
+  EXPECT_EQ(values_.summary_position, 3);
+  scan_listing_line(line_with_field("3", "Error(s) detected"), values_);
+  EXPECT_EQ(values_.summary_position, 24);
+  EXPECT_EQ(values_.first_word, "Error(s)");
+  EXPECT_TRUE(values_.is_label);
+  scan_listing_line("plain", values_);
+  EXPECT_EQ(values_.summary_position, 0);
 }
 
-TEST_F(ReaderTest, CountOverflowIsFailureSix) {
+TEST_F(ScanTest, CountOverflowIsFailureSix) {
   struct Case {
     const char *name;
     std::string line;
@@ -258,18 +268,32 @@ TEST_F(ReaderTest, CountOverflowIsFailureSix) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    scanner = ScannerValues{};
-    scanner.highest_line_number = 1;
-    scanner.*c.counter = 32767;
-    open_listing({c.line});
-    EXPECT_EQ(failure_raised_by(read_listing_line), 6);
-    close_all_quietly();
+    values_ = ScannerValues{};
+    values_.highest_line_number = 1;
+    values_.*c.counter = 32767;
+    EXPECT_EQ(failure_raised_by([&] { scan_listing_line(c.line, values_); }), 6);
   }
 }
 
-TEST_F(ReaderTest, NumberTooLargeForAnIntegerIsFailureSix) {
-  open_listing({line_with_field("1E9", "A DB 1")});
-  EXPECT_EQ(failure_raised_by(read_listing_line), 6);
+TEST_F(ScanTest, NumberTooLargeForAnIntegerIsFailureSix) {
+  EXPECT_EQ(
+      failure_raised_by([&] { scan_listing_line(line_with_field("1E9", "A DB 1"), values_); }), 6);
+}
+
+// What only a file shows: each call reads the next line of file 1, and reading past the end is
+// failure 62 with no label left standing.
+TEST_F(ReaderTest, ReadsTheNextLineOfTheListing) {
+  open_listing({line_with_field("1", "START: MOV AX,BX"), line_with_field("2", "NOP")});
+  read_listing_line();
+  EXPECT_TRUE(scanner.is_label);
+  EXPECT_EQ(scanner.first_word, "START:");
+  read_listing_line();
+  EXPECT_FALSE(scanner.is_label);
+  EXPECT_EQ(scanner.first_word, "NOP");
+  EXPECT_EQ(scanner.line_number, 2);
+  scanner.is_label = true;
+  EXPECT_EQ(failure_raised_by(read_listing_line), failure::read_past_end);
+  EXPECT_FALSE(scanner.is_label);
 }
 
 } // namespace

@@ -28,6 +28,22 @@ constexpr std::string_view reference_pattern = "#####";
 constexpr std::string_view defined_in_line = "defined in line";
 constexpr int form_feed = 12;
 
+// Counters of the report being written.
+struct ReportPage {
+  Integer lines_on_page = page_length;
+  Integer page_count = 0;
+};
+
+// Starts a new page: a form feed line before every page but the first.
+void start_page(ReportPage &page) {
+  if (page.page_count != 0) {
+    write_item(report_file, char_text(form_feed));
+    end_line(report_file);
+  }
+  page.page_count = count_up(page.page_count, page_count_overflow);
+  page.lines_on_page = 0;
+}
+
 bool page_is_full(const ReportPage &page) {
   return page.lines_on_page > page_length - 1;
 }
@@ -42,7 +58,8 @@ void end_counted_line(ReportPage &page, int overflow_position) {
   page.lines_on_page = count_up(page.lines_on_page, overflow_position);
 }
 
-void write_header(std::size_t index) {
+void write_header(int entry) {
+  const std::size_t index = entry_index(entry);
   write_item(report_file, label_table.label_name[index]);
   next_zone(report_file);
   write_item(report_file, label_table.label_kind[index]);
@@ -74,7 +91,7 @@ void write_entry(ReportPage &page, int entry) {
   if (page_is_full(page)) {
     start_page(page);
   }
-  write_header(static_cast<std::size_t>(entry - 1));
+  write_header(entry);
   end_line(report_file);
   page.lines_on_page = count_up(page.lines_on_page, header_line_overflow);
   write_reference_rows(page, entry);
@@ -92,15 +109,6 @@ void write_report() {
   for (int entry = 1; entry <= scanner.label_count; ++entry) {
     write_entry(page, entry);
   }
-}
-
-void start_page(ReportPage &page) {
-  if (page.page_count != 0) {
-    write_item(report_file, char_text(form_feed));
-    end_line(report_file);
-  }
-  page.page_count = count_up(page.page_count, page_count_overflow);
-  page.lines_on_page = 0;
 }
 
 } // namespace morvane

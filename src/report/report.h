@@ -11,20 +11,11 @@ inline constexpr int page_length = 60;
 inline constexpr int refs_per_row = 16;
 inline constexpr int report_file = 2;
 
-// Counters of the report being written.
-struct ReportPage {
-  Integer lines_on_page = page_length;
-  Integer page_count = 0;
-};
-
 // Path of the report file, as derived from the command line.
 extern Text report_name;
 
 // Writes the report file: one entry per label in table order, in pages of 60 counted lines.
 // Leaves the report file open.
 void write_report();
-
-// Starts a new page: a form feed line before every page but the first.
-void start_page(ReportPage &page);
 
 } // namespace morvane

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace morvane {
 
@@ -113,10 +115,11 @@ std::string_view part_of(std::string_view text, int p, int n) {
   return text.substr(offset_of(text, p), static_cast<std::size_t>(n));
 }
 
+// Most texts start with no blank or a few: a plain loop.
 std::string_view trim_leading_blanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(blank);
-  if (first == std::string_view::npos) {
-    return {};
+  std::size_t first = 0;
+  while (first < text.size() && text[first] == blank) {
+    ++first;
   }
   return text.substr(first);
 }
@@ -125,11 +128,31 @@ unsigned char upper_case_byte(unsigned char byte) {
   return upper_case_table[byte];
 }
 
+// Eight bytes at a time while none of them is above 7Fh: then only a to z change, by 20h each,
+// and adding to every byte at once carries into no neighbour.
+void upper_case_in_place(Text &text) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t high_bits = 0x80 * ones;
+  std::size_t at = 0;
+  for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if ((word & high_bits) != 0) {
+      break;
+    }
+    const std::uint64_t from_a = word + (0x80 - 'a') * ones;       // high bit set from 'a' on
+    const std::uint64_t beyond_z = word + (0x80 - 'z' - 1) * ones; // set beyond 'z'
+    word ^= ((from_a ^ beyond_z) & high_bits) >> 2; // 80h >> 2 is the 20h between the cases
+    std::memcpy(text.data() + at, &word, sizeof word);
+  }
+  for (; at < text.size(); ++at) {
+    text[at] = static_cast<char>(upper_case_table[static_cast<unsigned char>(text[at])]);
+  }
+}
+
 Text upper_case(std::string_view text) {
   Text upper(text);
-  for (char &byte : upper) {
-    byte = static_cast<char>(upper_case_byte(static_cast<unsigned char>(byte)));
-  }
+  upper_case_in_place(upper);
   return upper;
 }
 

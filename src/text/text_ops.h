@@ -41,6 +41,9 @@ std::string_view trim_leading_blanks(std::string_view text);
 // The capital of one byte: a-z and seven accented letters of code page 437.
 unsigned char upper_case_byte(unsigned char byte);
 
+// Maps every byte of `text` through `upper_case_byte`.
+void upper_case_in_place(Text &text);
+
 // `text` with every byte mapped through `upper_case_byte`.
 Text upper_case(std::string_view text);
 

@@ -151,6 +151,22 @@ TEST(UpperCase, LeavesEveryOtherByteAlone) {
   }
 }
 
+// Long texts are mapped eight bytes at a time while no byte is above 7Fh: every byte at every
+// place of such a run, and runs broken by a high byte, map as the byte table says.
+TEST(UpperCase, LongTextsMapEveryByteAsTheTableDoes) {
+  for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t place = 0; place < 19; ++place) {
+      std::string text = "the quick brown fox";
+      text[place] = static_cast<char>(byte);
+      std::string expected = text;
+      for (char &c : expected) {
+        c = static_cast<char>(upper_case_byte(static_cast<unsigned char>(c)));
+      }
+      ASSERT_EQ(upper_case(text), expected) << "byte " << byte << " at " << place;
+    }
+  }
+}
+
 TEST(UpperCase, KeepsEmbeddedZeroBytes) {
   const std::string text("a\0b", 3);
   EXPECT_EQ(upper_case(text), std::string("A\0B", 3));

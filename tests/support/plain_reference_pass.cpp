@@ -30,7 +30,7 @@ void collect_references() {
     const Integer n = round_to_integer(number_value);
     const Text search_text = search_text_of(line);
     for (int i = 1; i <= scanner.label_count; ++i) {
-      const std::string_view name = label_table.label_name[static_cast<std::size_t>(i - 1)];
+      const std::string_view name = label_table.label_name[entry_index(i)];
       if (find_text(1, search_text, name) != 0) {
         add_reference(i, n);
       }
