@@ -1,12 +1,8 @@
 #include "support/e2e.h"
+#include "support/wide_names_win32.h"
 
 #include <filesystem>
 #include <stdexcept>
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
 
 #ifndef MORVANE_BINARY
 #define MORVANE_BINARY "morvane.exe"
@@ -15,16 +11,6 @@
 namespace morvane::testing {
 
 namespace {
-
-std::wstring wide(const std::string &bytes) {
-  if (bytes.empty())
-    return {};
-  const int size = static_cast<int>(bytes.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, text.data(), length);
-  return text;
-}
 
 // `argument` quoted as the C runtime's and CommandLineToArgvW's parsing read it back.
 std::wstring quoted(const std::wstring &argument) {

@@ -1,39 +1,14 @@
 #include "support/file_size_limit.h"
 #include "support/host_faults.h"
 #include "support/temp_dir.h"
+#include "support/wide_names_win32.h"
 
 #include <filesystem>
 #include <stdexcept>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 namespace morvane::testing {
 
 namespace {
-
-std::wstring wide(const std::string &bytes) {
-  if (bytes.empty())
-    return {};
-  const int size = static_cast<int>(bytes.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, text.data(), length);
-  return text;
-}
-
-std::string utf8(const std::wstring &text) {
-  if (text.empty())
-    return {};
-  const int size = static_cast<int>(text.size());
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
-  return bytes;
-}
 
 void clear_read_only_attributes(const std::filesystem::path &path) {
   std::error_code ignored;
