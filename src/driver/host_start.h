@@ -11,7 +11,10 @@
 namespace morvane {
 
 // Prepares the process for a run: a full disk or a file size limit must show as a failed write,
-// never end the process.
+// never end the process; an interruption (POSIX: SIGINT, SIGTERM, SIGHUP; Windows: the console's
+// control events) calls `remove_scratch_files_at_interruption` and then ends the process as it
+// would have ended it anyway (POSIX: the signal's default action, so the shell sees 128 + its
+// number). An interruption that was ignored when the process started stays ignored.
 void host_start();
 
 // The arguments after the program's name as UTF-8 bytes: `argv` as it comes on a host that

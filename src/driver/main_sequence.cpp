@@ -14,6 +14,7 @@
 #include "report/report.h"
 #include "text/console.h"
 #include "text/failure.h"
+#include "text/file_replace.h"
 #include "text/host_files.h"
 #include "text/line_files.h"
 
@@ -32,6 +33,7 @@ enum Position : int {
 // Every program-wide value starts afresh, so two runs in one process are independent.
 void reset_run_state(std::ostream &console_out, bool console_is_terminal) {
   close_all_quietly();
+  forget_scratch_files();
   start_console(console_out, console_is_terminal);
   driver_values = DriverValues{};
   scanner = ScannerValues{};
@@ -70,8 +72,12 @@ void recount_after_renumbering() {
   try {
     count_labels();
     recount = scanner.label_count;
-  } catch (const RunTimeFailure &) {
-    close_all_quietly();
+  } catch (const RunTimeFailure &failure) {
+    // Held output that cannot be written out is a failure of its own, reported at once.
+    const RunTimeFailure after_close = close_all_after_failure(failure);
+    if (after_close.failure_number != failure.failure_number ||
+        after_close.failure_position != failure.failure_position)
+      raise_failure(after_close.failure_number, after_close.failure_position);
   }
   scanner = counted;
   scanner.label_count = std::max(counted.label_count, recount);
@@ -111,6 +117,16 @@ int run_main_sequence() {
   return exit_done;
 }
 
+// Ends the run after `raised`: held output is written out first, and the failure of that
+// write-out, if any, is the one reported.
+int end_with_failure(const RunTimeFailure &raised) {
+  const RunTimeFailure failure = close_all_after_failure(raised);
+  // A scratch file left by the failure holds what was written, and stays.
+  forget_scratch_files();
+  failure_report(failure);
+  return failure.failure_number;
+}
+
 } // namespace
 
 int run_morvane(std::string_view command_tail, std::string_view working_directory,
@@ -122,15 +138,12 @@ int run_morvane(std::string_view command_tail, std::string_view working_director
       raise_failure(failure_number, working_directory_refused);
     const int status = run_main_sequence();
     close_all();
+    forget_scratch_files();
     return status;
-  } catch (const RunTimeFailure &failure) {
-    close_all_quietly();
-    failure_report(failure);
-    return failure.failure_number;
+  } catch (const RunTimeFailure &raised) {
+    return end_with_failure(raised);
   } catch (const std::bad_alloc &) {
-    close_all_quietly();
-    failure_report(RunTimeFailure{failure::out_of_memory, memory_exhausted});
-    return failure::out_of_memory;
+    return end_with_failure(RunTimeFailure{failure::out_of_memory, memory_exhausted});
   }
 }
 

@@ -14,8 +14,9 @@ namespace {
 // Both trial opens use file 1.
 constexpr int trial_file = 1;
 
-void report_unable_to_open(std::string_view name) {
-  close_all_quietly();
+// Whatever failed, even writing out held output, the file cannot be opened.
+void report_unable_to_open(std::string_view name, const RunTimeFailure &raised) {
+  close_all_after_failure(raised);
   driver_values.open_failed = 1;
   console_end_line();
   console_write("Unable to open ");
@@ -30,16 +31,20 @@ void check_files() {
   try {
     open_input(listing_name, trial_file);
     close_all();
-  } catch (const RunTimeFailure &) {
-    report_unable_to_open(listing_name);
+  } catch (const RunTimeFailure &raised) {
+    report_unable_to_open(listing_name, raised);
     return;
   }
   try {
-    open_output(report_name, trial_file);
+    // A link named like the report goes as an old report does, and what it points at is never
+    // opened: the trial open below takes a regular file of the report's own name alone. An old
+    // report is not emptied before it goes, so another name of the same file keeps its text.
+    delete_if_link(report_name);
+    open_output_keeping_contents(report_name, trial_file);
     close_all();
     delete_file(report_name);
-  } catch (const RunTimeFailure &) {
-    report_unable_to_open(report_name);
+  } catch (const RunTimeFailure &raised) {
+    report_unable_to_open(report_name, raised);
   }
 }
 

@@ -5,6 +5,10 @@
 #include "text/line_files.h"
 #include "text/paths.h"
 
+#include <array>
+#include <csignal>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,10 +17,10 @@ namespace morvane {
 namespace {
 
 enum Position : int {
-  no_scratch_name_free = 400,
   second_scratch_create_refused = 401,
-  no_second_scratch_name_free = 402,
   first_scratch_create_refused = 403,
+  scratch_path_too_long = 404,
+  second_scratch_path_too_long = 405,
   second_copy_open_refused = 410,
   second_copy_refused = 411,
   second_flush_refused = 412,
@@ -32,11 +36,59 @@ enum Position : int {
   replace_refused = 425,
 };
 
-// TEMP9999.TXT is the last scratch name that keeps to eight characters and an extension.
-constexpr int highest_scratch_number = 9999;
 constexpr std::size_t copy_block_size = 64 * 1024;
+// The longest path a scratch file may have, its closing NUL included: the longest the host takes.
+constexpr std::size_t scratch_path_room = 4096;
 
-Text scratch_name(int number) {
+// A scratch file this run has made and not yet put in place or deleted, for removal when the run
+// is interrupted. A fixed buffer, so that a signal handler can read it; changed only while
+// interruptions are held back.
+struct ScratchRecord {
+  std::array<char, scratch_path_room> path{};
+  volatile std::sig_atomic_t in_use = 0;
+};
+
+// Two exist at most: the scratch file and the second one beside the listing.
+std::array<ScratchRecord, 2> scratch_records;
+
+void note_scratch(const Text &path) {
+  for (ScratchRecord &record : scratch_records) {
+    if (record.in_use != 0)
+      continue;
+    std::memcpy(record.path.data(), path.c_str(), path.size() + 1);
+    record.in_use = 1;
+    return;
+  }
+}
+
+void forget_scratch(const Text &path) {
+  for (ScratchRecord &record : scratch_records) {
+    if (record.in_use != 0 && path == record.path.data())
+      record.in_use = 0;
+  }
+}
+
+// Deletes the scratch file `path` and forgets it, in one step no interruption cuts.
+int delete_scratch(const Text &path) {
+  host_hold_interruptions();
+  const int failure_number = host_delete(path);
+  forget_scratch(path);
+  host_release_interruptions();
+  return failure_number;
+}
+
+// Puts the scratch file `path` in place of `target` and forgets it, in one step no interruption
+// cuts: the scratch is never both renamed and still noted down for removal.
+int replace_by_scratch(const Text &path, const Text &target) {
+  host_hold_interruptions();
+  const int failure_number = host_replace(path, target);
+  if (failure_number == 0)
+    forget_scratch(path);
+  host_release_interruptions();
+  return failure_number;
+}
+
+Text scratch_name(std::uint64_t number) {
   if (number == 0)
     return "TEMP.TXT";
   return "TEMP" + std::to_string(number) + ".TXT";
@@ -63,18 +115,45 @@ std::string_view directory_of(std::string_view path) {
 // Where making a scratch file raises.
 struct ScratchChecks {
   Position create_refused;
-  Position none_free;
+  Position path_too_long;
 };
 
-// The first free scratch name in `directory`, created.
-NewFile create_scratch_in(std::string_view directory, ScratchChecks checks) {
-  for (int number = 0; number <= highest_scratch_number; ++number) {
-    NewFile scratch =
-        create_new_file(path_in(directory, scratch_name(number)), checks.create_refused);
-    if (is_open(scratch.file))
-      return scratch;
+// The scratch names taken in `directory`, upper-cased: an entry of any kind whose name matches
+// one ignoring case.
+std::set<Text> taken_scratch_names(std::string_view directory) {
+  std::set<Text> taken;
+  for (Text name : host_directory_names(Text(directory))) {
+    for (char &byte : name)
+      byte = static_cast<char>(upper_case_byte(static_cast<unsigned char>(byte)));
+    if (name.starts_with("TEMP") && name.ends_with(".TXT"))
+      taken.insert(std::move(name));
   }
-  raise_failure(failure::file_exists, checks.none_free);
+  return taken;
+}
+
+// The first free scratch name in `directory`, created and noted down as this run's. There is no
+// last name: every name taken is passed over, and there are only so many.
+NewFile create_scratch_in(std::string_view directory, ScratchChecks checks) {
+  const std::set<Text> taken = taken_scratch_names(directory);
+  for (std::uint64_t number = 0;; ++number) {
+    const Text name = scratch_name(number);
+    if (taken.contains(name))
+      continue;
+    const Text path = path_in(directory, name);
+    if (path.size() >= scratch_path_room)
+      raise_failure(failure::bad_path, checks.path_too_long);
+    NewFile scratch;
+    host_hold_interruptions();
+    const int failure_number = create_new_file(path, scratch);
+    if (failure_number == 0)
+      note_scratch(scratch.resolved_path);
+    host_release_interruptions();
+    if (failure_number == 0)
+      return scratch;
+    // Taken since the directory was read, or by a name that differs in more than case.
+    if (failure_number != failure::file_exists)
+      raise_failure(failure_number, checks.create_refused);
+  }
 }
 
 // Copies the whole of `from` into the open file `to`; 0 or the failure number.
@@ -97,7 +176,7 @@ int copy_file(HostFile from, HostFile to) {
 [[noreturn]] void discard_and_raise(NewFile &second, int failure_number, Position position) {
   if (is_open(second.file))
     host_close(second.file);
-  host_delete(second.resolved_path);
+  delete_scratch(second.resolved_path);
   raise_failure(failure_number, position);
 }
 
@@ -106,7 +185,7 @@ int copy_file(HostFile from, HostFile to) {
 void replace_across_file_systems(const Text &scratch, const Text &target,
                                  std::uint32_t permissions) {
   NewFile second = create_scratch_in(directory_of(target),
-                                     {second_scratch_create_refused, no_second_scratch_name_free});
+                                     {second_scratch_create_refused, second_scratch_path_too_long});
   HostFile scratch_file;
   if (const int failure_number = host_open_for_reading(scratch, scratch_file))
     discard_and_raise(second, failure_number, second_copy_open_refused);
@@ -120,10 +199,10 @@ void replace_across_file_systems(const Text &scratch, const Text &target,
     discard_and_raise(second, failure_number, second_permissions_refused);
   if (const int failure_number = host_close(second.file))
     discard_and_raise(second, failure_number, second_close_refused);
-  if (const int failure_number = host_replace(second.resolved_path, target))
+  if (const int failure_number = replace_by_scratch(second.resolved_path, target))
     discard_and_raise(second, failure_number, second_rename_refused);
   host_flush_directory(directory_of(target));
-  if (const int failure_number = host_delete(scratch))
+  if (const int failure_number = delete_scratch(scratch))
     raise_failure(failure_number, scratch_delete_refused);
 }
 
@@ -131,7 +210,7 @@ void replace_across_file_systems(const Text &scratch, const Text &target,
 
 Text open_scratch_output(std::string_view directory, int file_number) {
   NewFile scratch =
-      create_scratch_in(directory, {first_scratch_create_refused, no_scratch_name_free});
+      create_scratch_in(directory, {first_scratch_create_refused, scratch_path_too_long});
   open_new_output(scratch, file_number);
   return scratch.resolved_path;
 }
@@ -154,7 +233,7 @@ void replace_file(std::string_view scratch_path, std::string_view target_path) {
     close_and_raise(scratch_file, failure_number, scratch_permissions_refused);
   // Closed before the rename: a host may refuse to rename an open file.
   host_close(scratch_file);
-  const int replace_failure = host_replace(scratch, target);
+  const int replace_failure = replace_by_scratch(scratch, target);
   if (replace_failure == 0) {
     host_flush_directory(directory_of(target));
     return;
@@ -162,6 +241,22 @@ void replace_file(std::string_view scratch_path, std::string_view target_path) {
   if (replace_failure != failure::other_drive)
     raise_failure(replace_failure, replace_refused);
   replace_across_file_systems(scratch, target, target_status.permissions);
+}
+
+void remove_scratch_files_at_interruption() noexcept {
+  for (ScratchRecord &record : scratch_records) {
+    if (record.in_use == 0)
+      continue;
+    host_delete_at_interruption(record.path.data());
+    record.in_use = 0;
+  }
+}
+
+void forget_scratch_files() noexcept {
+  host_hold_interruptions();
+  for (ScratchRecord &record : scratch_records)
+    record.in_use = 0;
+  host_release_interruptions();
 }
 
 } // namespace morvane

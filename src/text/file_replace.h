@@ -6,10 +6,11 @@
 
 namespace morvane {
 
-// Creates the first free one of TEMP.TXT, TEMP1.TXT, TEMP2.TXT, ... in `directory` ("" for the
-// working directory) exclusively and opens it for output as `file_number`. Entries that exist
-// under one of these names (a file, a directory, a link, a case variant) are left untouched.
-// Returns the scratch file's path as resolved.
+// Creates the first free one of TEMP.TXT, TEMP1.TXT, TEMP2.TXT, ... (with no last one) in
+// `directory` ("" for the working directory) exclusively and opens it for output as
+// `file_number`. Entries that exist under one of these names (a file, a directory, a link, a
+// case variant) are left untouched. Returns the scratch file's path as resolved. The scratch
+// file is this run's until `replace_file` puts it in place: an interruption removes it.
 Text open_scratch_output(std::string_view directory, int file_number);
 
 // Puts the complete text of the closed scratch file `scratch_path` in place of `target_path`, so
@@ -18,5 +19,14 @@ Text open_scratch_output(std::string_view directory, int file_number);
 // When the two lie on different file systems the text goes through a second scratch file beside
 // the target. On success no scratch file remains.
 void replace_file(std::string_view scratch_path, std::string_view target_path);
+
+// Deletes the scratch files this run has made and not yet put in place or deleted, and only
+// those. For the host's handler of an interruption (a signal on POSIX): it allocates nothing,
+// takes no lock and raises nothing.
+void remove_scratch_files_at_interruption() noexcept;
+
+// Leaves the scratch files this run has made where they are from now on: the run is over, and
+// a scratch file that a failure left behind holds what was written.
+void forget_scratch_files() noexcept;
 
 } // namespace morvane

@@ -35,7 +35,10 @@ bool has_mode_bits() {
 // Every test works in a fresh directory, which is the working directory of its paths.
 class FileReplaceTest : public ::testing::Test {
 protected:
-  void TearDown() override { close_all_quietly(); }
+  void TearDown() override {
+    close_all_quietly();
+    forget_scratch_files();
+  }
 
   // Writes `text` through a scratch file made in `in` and closes it; the scratch path.
   static Text write_scratch(std::string_view in, const std::string &text) {
@@ -97,6 +100,33 @@ TEST_F(FileReplaceTest, ScratchLeavesEveryExistingEntryUntouched) {
         fs::remove_all(place / name);
     }
   }
+}
+
+TEST_F(FileReplaceTest, InterruptionRemovesTheScratchOfThisRunAlone) {
+  write_file(directory / "TEMP.TXT", "not this run's");
+  write_file(directory / "prog.lst", "old listing");
+  const Text scratch = write_scratch("", "new listing");
+  EXPECT_EQ(scratch, "TEMP1.TXT");
+  remove_scratch_files_at_interruption();
+  EXPECT_EQ(names_in(directory), (std::set<std::string>{"TEMP.TXT", "prog.lst"}));
+  EXPECT_EQ(read_file(directory / "TEMP.TXT"), "not this run's");
+}
+
+TEST_F(FileReplaceTest, ScratchPutInPlaceIsNoLongerThisRunsToRemove) {
+  write_file(directory / "prog.lst", "old listing");
+  replace_file(write_scratch("", "new listing"), "prog.lst");
+  // Another process takes the name meanwhile.
+  write_file(directory / "TEMP.TXT", "not this run's");
+  remove_scratch_files_at_interruption();
+  EXPECT_EQ(read_file(directory / "prog.lst"), "new listing");
+  EXPECT_EQ(read_file(directory / "TEMP.TXT"), "not this run's");
+}
+
+TEST_F(FileReplaceTest, ScratchForgottenAtTheRunsEndStays) {
+  write_scratch("", "left by a failure");
+  forget_scratch_files();
+  remove_scratch_files_at_interruption();
+  EXPECT_EQ(read_file(directory / "TEMP.TXT"), "left by a failure");
 }
 
 TEST_F(FileReplaceTest, ReplacesInPlaceKeepingTheMode) {

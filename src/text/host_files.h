@@ -29,6 +29,8 @@ inline bool is_open(HostFile file) {
 struct HostStatus {
   bool is_directory = false;
   bool is_regular_file = false;
+  // Only when the path was queried with `Links::not_followed`.
+  bool is_symbolic_link = false;
   // By the file's own permission bits or attribute, not by what this process may do: a
   // process of the super-user may write anything.
   bool is_read_only = false;
@@ -54,14 +56,14 @@ int set_working_directory(std::string_view directory);
 int host_open_for_reading(const Text &path, HostFile &file);
 
 // Opens the existing file `path` for writing, keeping its contents; a missing file fails with
-// 53, or 76 when a directory on the way is missing too.
+// 53, or 76 when a directory on the way is missing too. A symbolic link at the last component
+// is not followed (75), and the open never waits, not on a FIFO or a device either: whatever
+// it opened, the caller looks at it before writing.
 int host_open_for_writing(const Text &path, HostFile &file);
 
-// Creates `path` or empties the file it names, and opens it for writing.
-int host_create_or_empty(const Text &path, HostFile &file);
-
 // Creates the new file `path` and opens it for writing; 58 when an entry of that name exists,
-// whatever it is (a symbolic link is not followed).
+// whatever it is (a symbolic link is not followed). The new file is an ordinary one that its
+// owner may read and write, whatever the process's file creation mask (the POSIX umask) says.
 int host_create_exclusively(const Text &path, HostFile &file);
 
 // Reads up to `size` bytes from the current position into `bytes`; `count` is 0 at the end.
@@ -107,6 +109,16 @@ int host_replace(const Text &old_path, const Text &new_path);
 // Makes the renames in `directory` ("" for the working directory) durable. Best effort: some
 // file systems cannot, and the renames themselves have already been done.
 void host_flush_directory(std::string_view directory);
+
+// Holds back the interruptions that end a run (POSIX: SIGINT, SIGTERM and SIGHUP; Windows:
+// the console's control events) until `host_release_interruptions`, so that a step such as
+// creating a scratch file and noting it down is never cut in two. Not nested.
+void host_hold_interruptions();
+void host_release_interruptions();
+
+// Deletes `path` while the run is being interrupted: from a signal handler, so it allocates
+// nothing, takes no lock and raises nothing.
+void host_delete_at_interruption(const char *path) noexcept;
 
 // The names in `directory` ("" for the working directory), "." and ".." left out; empty when
 // it cannot be read.

@@ -4,6 +4,7 @@
 #include "text/host_files_posix.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -48,18 +49,54 @@ HostStatus host_status_of(const struct stat &status) {
   HostStatus host;
   host.is_directory = S_ISDIR(status.st_mode);
   host.is_regular_file = S_ISREG(status.st_mode);
+  host.is_symbolic_link = S_ISLNK(status.st_mode);
   host.is_read_only = (status.st_mode & S_IWUSR) == 0;
   host.permissions = status.st_mode & 07777;
   return host;
 }
 
+// True when the last component of `path` is a symbolic link.
+bool names_symbolic_link(const Text &path) {
+  struct stat status {};
+  return fstatat(working_directory_fd, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISLNK(status.st_mode);
+}
+
 int open_file(const Text &path, int flags, HostFile &file) {
   const int fd = openat(working_directory_fd, path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0)
-    return failure_number_of_error(errno, path);
-  file = host_file_of(fd);
-  return 0;
+  if (fd >= 0) {
+    file = host_file_of(fd);
+    return 0;
+  }
+  const int error_number = errno;
+  // Refused because the last component is a link, not a loop of links on the way.
+  if (error_number == ELOOP && (flags & O_NOFOLLOW) != 0 && names_symbolic_link(path))
+    return failure::access_denied;
+  return failure_number_of_error(error_number, path);
 }
+
+// The creation mask may have taken the owner's own permissions from a file just made.
+int give_owner_read_and_write(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0)
+    return failure_number_of_error(errno, {});
+  constexpr mode_t owner_read_write = S_IRUSR | S_IWUSR;
+  if ((status.st_mode & owner_read_write) == owner_read_write)
+    return 0;
+  return result_of(fchmod(fd, (status.st_mode & 07777) | owner_read_write), {});
+}
+
+// The signals of `interruption_signals` as a set for the signal mask.
+sigset_t interruption_signal_set() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal_number : interruption_signals)
+    sigaddset(&signals, signal_number);
+  return signals;
+}
+
+// The signal mask before `host_hold_interruptions`, which the release restores.
+sigset_t mask_before_hold;
 
 // The C library's own rename that refuses to replace: 0, or its errno; ENOSYS where the
 // library has none.
@@ -120,7 +157,10 @@ int failure_number_of_error(int error_number, std::string_view path) {
     return failure::no_file_handle;
   case EROFS:
   case ETXTBSY:
+  case EBUSY:
     return failure::write_protected;
+  case ELOOP:
+    return failure::path_not_found;
   case ENAMETOOLONG:
     return failure::bad_path;
   default:
@@ -156,15 +196,31 @@ int host_open_for_reading(const Text &path, HostFile &file) {
 }
 
 int host_open_for_writing(const Text &path, HostFile &file) {
-  return open_file(path, O_WRONLY, file);
-}
-
-int host_create_or_empty(const Text &path, HostFile &file) {
-  return open_file(path, O_WRONLY | O_CREAT | O_TRUNC, file);
+  HostFile opened;
+  if (const int failure_number = open_file(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, opened))
+    return failure_number;
+  // Not waiting was for the open alone: writes to a regular file wait as ever.
+  const int flags = fcntl(fd_of(opened), F_GETFL);
+  if (flags < 0 || fcntl(fd_of(opened), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int failure_number = failure_number_of_error(errno, path);
+    host_close(opened);
+    return failure_number;
+  }
+  file = opened;
+  return 0;
 }
 
 int host_create_exclusively(const Text &path, HostFile &file) {
-  return open_file(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, file);
+  HostFile created;
+  if (const int failure_number = open_file(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, created))
+    return failure_number;
+  if (const int failure_number = give_owner_read_and_write(fd_of(created))) {
+    host_close(created);
+    unlinkat(working_directory_fd, path.c_str(), 0);
+    return failure_number;
+  }
+  file = created;
+  return 0;
 }
 
 int host_read(HostFile file, char *bytes, std::size_t size, std::size_t &count) {
@@ -275,6 +331,19 @@ void host_flush_directory(std::string_view directory) {
     return;
   fsync(fd);
   close(fd);
+}
+
+void host_hold_interruptions() {
+  const sigset_t signals = interruption_signal_set();
+  sigprocmask(SIG_BLOCK, &signals, &mask_before_hold);
+}
+
+void host_release_interruptions() {
+  sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
+}
+
+void host_delete_at_interruption(const char *path) noexcept {
+  unlinkat(working_directory_fd, path, 0);
 }
 
 std::vector<Text> host_directory_names(const Text &directory) {

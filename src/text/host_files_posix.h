@@ -1,10 +1,14 @@
 #pragma once
 
-// What the POSIX host's file layer shows of itself to its own tests.
+// What the POSIX host's file layer shows of itself to its own tests and to the POSIX start.
 
+#include <csignal>
 #include <string_view>
 
 namespace morvane {
+
+// The signals that interrupt a run: held back by `host_hold_interruptions`, handled by the start.
+inline constexpr int interruption_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The failure number for the host error `error_number` (an errno value) met on `path`: a
 // missing file is 53, a missing directory on the way to it 76.

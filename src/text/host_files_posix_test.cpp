@@ -47,6 +47,7 @@ TEST_F(HostFilesPosixTest, FailureNumbersTellAMissingDirectory) {
       {EROFS, failure::write_protected}, {EIO, failure::device_failure},
       {ENAMETOOLONG, failure::bad_path}, {EINVAL, failure::device_failure},
       {EEXIST, failure::file_exists},    {ENOTEMPTY, failure::file_exists},
+      {EBUSY, failure::write_protected}, {ELOOP, failure::path_not_found},
   };
   for (const auto &c : cases)
     EXPECT_EQ(failure_number_of_error(c.error_number, "x"), c.failure_number) << c.error_number;

@@ -29,10 +29,13 @@ enum Position : int {
   open_output_truncate = 315,
   open_output_existing_refused = 316,
   open_output_create_refused = 317,
-  open_output_recreate_refused = 318,
+  open_output_reopen_refused = 318,
+  open_output_not_a_file = 319,
+  open_output_opened_not_a_file = 320,
   open_new_bad_number = 321,
   open_new_already_open = 322,
   close_refused = 325,
+  held_output_refused = 326,
   read_refused = 330,
   delete_empty_path = 335,
   delete_status = 336,
@@ -43,6 +46,8 @@ enum Position : int {
   rename_new_bad_path = 341,
   rename_old_status = 342,
   rename_refused = 344,
+  delete_link_status = 345,
+  delete_link_refused = 346,
   read_line_bad_number = 350,
   read_line_not_open = 351,
   read_line_wrong_direction = 352,
@@ -298,37 +303,64 @@ int close_file(LineFile &file) {
   return failure_number;
 }
 
-// Opens the file `resolved` for output, emptying it: a file that exists is opened first, so
-// that a read-only one is refused before anything is cut.
-HostFile open_for_output(const Text &resolved) {
-  HostFile existing;
-  const int existing_failure = host_open_for_writing(resolved, existing);
-  if (existing_failure == 0) {
-    HostStatus status;
-    if (const int failure_number = host_status(existing, status))
-      close_and_raise(existing, failure_number, open_output_status);
-    if (status.is_read_only)
-      close_and_raise(existing, failure::access_denied, open_output_read_only);
-    if (status.is_regular_file) {
-      if (const int failure_number = host_truncate(existing))
-        close_and_raise(existing, failure_number, open_output_truncate);
-    }
-    return existing;
+// What an output open does to an existing file's contents.
+enum class Contents { emptied, kept };
+
+// Opens the existing regular file `resolved` for writing, emptying it or not; false, with
+// nothing opened, when there is no entry of that name. A read-only file is refused before anything
+// is cut. Anything else of that name (a symbolic link, a FIFO, a device, a directory) is refused
+// without being opened for writing, so nothing elsewhere is written through it or waited on.
+bool open_existing_for_output(const Text &resolved, Contents contents, HostFile &file) {
+  HostStatus entry;
+  const int entry_failure = host_path_status(resolved, Links::not_followed, entry);
+  if (entry_failure == failure::file_not_found || entry_failure == failure::path_not_found)
+    return false;
+  if (entry_failure != 0)
+    raise_failure(entry_failure, open_output_status);
+  if (!entry.is_regular_file)
+    raise_failure(failure::access_denied, open_output_not_a_file);
+  if (const int failure_number = host_open_for_writing(resolved, file)) {
+    // Gone since it was looked at: created below, as a missing file is.
+    if (failure_number == failure::file_not_found)
+      return false;
+    raise_failure(failure_number, open_output_existing_refused);
   }
-  // A missing file, or a missing directory on its way, which the create below reports.
-  if (existing_failure != failure::file_not_found && existing_failure != failure::path_not_found)
-    raise_failure(existing_failure, open_output_existing_refused);
-  HostFile created;
-  const int create_failure = host_create_exclusively(resolved, created);
+  HostStatus status;
+  if (const int failure_number = host_status(file, status))
+    close_and_raise(file, failure_number, open_output_status);
+  // Another entry may have taken the name between the look and the open.
+  if (!status.is_regular_file)
+    close_and_raise(file, failure::access_denied, open_output_opened_not_a_file);
+  if (status.is_read_only)
+    close_and_raise(file, failure::access_denied, open_output_read_only);
+  if (contents == Contents::kept)
+    return true;
+  if (const int failure_number = host_truncate(file))
+    close_and_raise(file, failure_number, open_output_truncate);
+  return true;
+}
+
+// Opens the file `resolved` for output: an existing regular file, or a new one.
+HostFile open_for_output(const Text &resolved, Contents contents) {
+  HostFile file;
+  if (open_existing_for_output(resolved, contents, file))
+    return file;
+  const int create_failure = host_create_exclusively(resolved, file);
   if (create_failure == 0)
-    return created;
+    return file;
   if (create_failure != failure::file_exists)
     raise_failure(create_failure, open_output_create_refused);
-  // A dangling symbolic link, or a file made meanwhile: open it as an ordinary create would.
-  HostFile file;
-  if (const int failure_number = host_create_or_empty(resolved, file))
-    raise_failure(failure_number, open_output_recreate_refused);
+  // An entry made meanwhile: used as an existing one would be, or refused as such.
+  if (!open_existing_for_output(resolved, contents, file))
+    raise_failure(failure::file_not_found, open_output_reopen_refused);
   return file;
+}
+
+void open_output_as(std::string_view path, int file_number, Contents contents) {
+  check_open_path(path, open_output_bad_path);
+  LineFile &file = free_file(file_number, {open_output_bad_number, open_output_already_open});
+  const HostFile host = open_for_output(resolve_path(path), contents);
+  begin_file(file, host, Direction::output);
 }
 
 bool fits_rename(std::string_view path) {
@@ -355,19 +387,17 @@ void open_input(std::string_view path, int file_number) {
 }
 
 void open_output(std::string_view path, int file_number) {
-  check_open_path(path, open_output_bad_path);
-  LineFile &file = free_file(file_number, {open_output_bad_number, open_output_already_open});
-  const HostFile host = open_for_output(resolve_path(path));
-  begin_file(file, host, Direction::output);
+  open_output_as(path, file_number, Contents::emptied);
 }
 
-NewFile create_new_file(std::string_view path, int failure_position) {
+void open_output_keeping_contents(std::string_view path, int file_number) {
+  open_output_as(path, file_number, Contents::kept);
+}
+
+int create_new_file(std::string_view path, NewFile &created) {
   // A case variant of the name resolves to that existing entry, and so is taken too.
-  NewFile created{HostFile{}, resolve_path(path)};
-  const int failure_number = host_create_exclusively(created.resolved_path, created.file);
-  if (failure_number != 0 && failure_number != failure::file_exists)
-    raise_failure(failure_number, failure_position);
-  return created;
+  created = NewFile{HostFile{}, resolve_path(path)};
+  return host_create_exclusively(created.resolved_path, created.file);
 }
 
 void open_new_output(NewFile &created, int file_number) {
@@ -396,6 +426,20 @@ void close_all_quietly() noexcept {
     close_file(file);
 }
 
+RunTimeFailure close_all_after_failure(const RunTimeFailure &raised) noexcept {
+  RunTimeFailure failure = raised;
+  bool write_out_failed = false;
+  for (LineFile &file : line_files) {
+    const bool holds_output = file.direction == Direction::output && file.held_end > 0;
+    const int file_failure = close_file(file);
+    if (holds_output && file_failure != 0 && !write_out_failed) {
+      failure = RunTimeFailure{file_failure, held_output_refused};
+      write_out_failed = true;
+    }
+  }
+  return failure;
+}
+
 void delete_file(std::string_view path) {
   if (path.empty())
     raise_failure(failure::illegal_argument, delete_empty_path);
@@ -413,6 +457,20 @@ void delete_file(std::string_view path) {
     raise_failure(failure::access_denied, delete_read_only);
   if (const int failure_number = host_delete(resolved))
     raise_failure(failure_number, delete_refused);
+}
+
+void delete_if_link(std::string_view path) {
+  const Text resolved = resolve_path(path);
+  HostStatus status;
+  const int failure_number = host_path_status(resolved, Links::not_followed, status);
+  if (failure_number == failure::file_not_found || failure_number == failure::path_not_found)
+    return;
+  if (failure_number != 0)
+    raise_failure(failure_number, delete_link_status);
+  if (!status.is_symbolic_link)
+    return;
+  if (const int delete_failure = host_delete(resolved))
+    raise_failure(delete_failure, delete_link_refused);
 }
 
 void rename_file(std::string_view old_path, std::string_view new_path) {

@@ -3,6 +3,7 @@
 // Line files: files named by a small number (1 or 2), read line by line and written item by item.
 // Paths are resolved with `resolve_path`. Every failure is a run-time failure by number.
 
+#include "text/failure.h"
 #include "text/host_files.h"
 #include "text/numbers.h"
 #include "text/text_ops.h"
@@ -12,20 +13,26 @@ namespace morvane {
 // Opens the existing file `path` for reading as `file_number`.
 void open_input(std::string_view path, int file_number);
 
-// Creates or empties `path` and opens it for writing as `file_number`.
+// Creates or empties `path` and opens it for writing as `file_number`. Only a regular file of
+// that name is emptied; a symbolic link, FIFO, device or directory of that name fails with 75
+// without being written through or waited on.
 void open_output(std::string_view path, int file_number);
 
-// A file made by `create_new_file`: open for writing, or not open when the name was taken, and
-// its path as resolved.
+// Opens `path` for writing as `file_number` as `open_output` does, but leaves the contents of an
+// existing file alone: for a trial open, after which the file is deleted, so that a file that
+// shares its contents with another name (a hard link) loses nothing under that name.
+void open_output_keeping_contents(std::string_view path, int file_number);
+
+// A file made by `create_new_file`: open for writing, and its path as resolved.
 struct NewFile {
   HostFile file;
   Text resolved_path;
 };
 
-// Creates the new file `path` exclusively, following no symbolic link; the file is not open
-// when an entry of that name or a case variant of it exists. Any other failure is raised at
-// `failure_position`.
-NewFile create_new_file(std::string_view path, int failure_position);
+// Creates the new file `path` exclusively, following no symbolic link. Returns 0 with `created`
+// open, 58 when an entry of that name or a case variant of it exists, or the failure number of
+// the host; raises nothing, so that a caller may create a file with interruptions held back.
+int create_new_file(std::string_view path, NewFile &created);
 
 // Opens `created`, made by `create_new_file`, for writing as `file_number`, which then owns it.
 // A file number that is not free is refused and the new file deleted again.
@@ -38,8 +45,17 @@ void close_all();
 // of a run.
 void close_all_quietly() noexcept;
 
+// Closes every open file once `raised` has been raised, writing out what is held for output
+// files first. Returns the failure the run ends with: `raised`, or the failure of that
+// write-out, since written item by item the held output would have failed before `raised`.
+RunTimeFailure close_all_after_failure(const RunTimeFailure &raised) noexcept;
+
 // Deletes the ordinary file `path`.
 void delete_file(std::string_view path);
+
+// Deletes `path` when it is a symbolic link, leaving what it points at untouched; does nothing
+// when it is anything else or nothing.
+void delete_if_link(std::string_view path);
 
 // Renames `old_path` to `new_path`; failure 58, touching nothing, when `new_path` or a case
 // variant of it exists. No pass renames today: the renumbering puts its scratch file in the

@@ -315,12 +315,14 @@ TEST_F(LineFilesTest, FailedOpensRaiseTheirNumbers) {
   put("read-only.txt", "keep");
   testing::make_read_only(at("read-only.txt").string());
   fs::create_directory(at("sub"));
+  fs::create_symlink("loop", at("loop"));
   const struct {
     const char *name;
     std::string path;
     bool for_output;
     int failure_number;
   } cases[] = {
+      {"loop_of_links", "loop/x.lst", false, failure::path_not_found},
       {"empty_path", "", false, failure::bad_path},
       {"empty_path_output", "", true, failure::bad_path},
       {"star", "*.LST", false, failure::bad_path},
@@ -350,6 +352,51 @@ TEST_F(LineFilesTest, FailedOpensRaiseTheirNumbers) {
   EXPECT_FALSE(fs::exists(at("nodir")));
 }
 
+// What takes the report's name between the open check and the report is never written through
+// or waited on.
+TEST_F(LineFilesTest, OpenOutputTakesARegularFileOfItsOwnNameAlone) {
+  put("target.txt", "not the tool's");
+  fs::create_symlink("target.txt", at("link.ref"));
+  fs::create_symlink("never-made.txt", at("dangling.ref"));
+  ASSERT_EQ(mkfifo(at("fifo.ref").c_str(), 0644), 0);
+  for (const char *path : {"link.ref", "LINK.REF", "dangling.ref", "fifo.ref"})
+    EXPECT_EQ(failure_raised_by([&] { open_output(path, 2); }), failure::access_denied) << path;
+  EXPECT_EQ(contents("target.txt"), "not the tool's");
+  EXPECT_FALSE(fs::exists(at("never-made.txt")));
+  EXPECT_TRUE(fs::is_symlink(at("link.ref")));
+  EXPECT_TRUE(fs::is_fifo(at("fifo.ref")));
+}
+
+TEST_F(LineFilesTest, TrialOpenKeepsContentsAndRefusesAsOpenOutputDoes) {
+  put("old.ref", "old report");
+  put("read-only.ref", "keep");
+  chmod(at("read-only.ref").c_str(), 0444);
+  fs::create_symlink("old.ref", at("link.ref"));
+  open_output_keeping_contents("OLD.REF", 1);
+  close_all();
+  EXPECT_EQ(contents("old.ref"), "old report");
+  open_output_keeping_contents("new.ref", 1);
+  close_all();
+  EXPECT_EQ(contents("new.ref"), "");
+  for (const char *path : {"read-only.ref", "link.ref"})
+    EXPECT_EQ(failure_raised_by([&] { open_output_keeping_contents(path, 1); }),
+              failure::access_denied)
+        << path;
+}
+
+TEST_F(LineFilesTest, DeleteIfLinkLeavesTheTargetAndAnythingElse) {
+  put("target.txt", "not the tool's");
+  put("plain.ref", "a report");
+  fs::create_symlink("target.txt", at("link.ref"));
+  delete_if_link("LINK.REF");
+  delete_if_link("plain.ref");
+  delete_if_link("none.ref");
+  delete_if_link("nodir/none.ref");
+  EXPECT_EQ(testing::names_in(directory.string()),
+            (std::set<std::string>{"target.txt", "plain.ref"}));
+  EXPECT_EQ(contents("target.txt"), "not the tool's");
+}
+
 TEST_F(LineFilesTest, FileNumbersAreCheckedBeforeUse) {
   put("in.lst", "A\r\n");
   const std::vector<std::pair<const char *, void (*)()>> cases = {
@@ -375,7 +422,8 @@ TEST_F(LineFilesTest, FileNumbersAreCheckedBeforeUse) {
   EXPECT_EQ(failure_raised_by([] { open_input("in.lst", 1); }), failure::file_already_open);
   EXPECT_EQ(failure_raised_by([] { open_output("other.txt", 2); }), failure::file_already_open);
   EXPECT_EQ(failure_raised_by([] {
-              NewFile created = create_new_file("other.txt", 1);
+              NewFile created;
+              create_new_file("other.txt", created);
               open_new_output(created, 1);
             }),
             failure::file_already_open);
@@ -395,17 +443,20 @@ TEST_F(LineFilesTest, CreateNewFileNeverTakesAnExistingName) {
     fs::create_symlink("never-made.txt", at("dangling.txt"));
     taken.push_back("dangling.txt");
   }
-  for (const char *path : taken)
-    EXPECT_FALSE(is_open(create_new_file(path, 1).file)) << path;
+  for (const char *path : taken) {
+    NewFile created;
+    EXPECT_EQ(create_new_file(path, created), failure::file_exists) << path;
+    EXPECT_FALSE(is_open(created.file)) << path;
+  }
   EXPECT_EQ(contents("taken.txt"), "keep");
   EXPECT_EQ(contents("variant.txt"), "keep");
   EXPECT_FALSE(fs::exists(at("never-made.txt")));
   EXPECT_EQ(testing::names_in(directory.string()).count("VARIANT.TXT"), 0u);
-  EXPECT_EQ(failure_raised_by([] { create_new_file("nodir/NEW.TXT", 1); }),
-            failure::path_not_found);
+  NewFile missing_directory;
+  EXPECT_EQ(create_new_file("nodir/NEW.TXT", missing_directory), failure::path_not_found);
 
-  NewFile created = create_new_file("NEW.TXT", 1);
-  ASSERT_TRUE(is_open(created.file));
+  NewFile created;
+  ASSERT_EQ(create_new_file("NEW.TXT", created), 0);
   open_new_output(created, 2);
   write_item(2, "new");
   close_all();
@@ -573,6 +624,27 @@ int close_all_closes_every_file() {
   open_input("in.lst", 1);
   open_output("out.txt", 2);
   return read_line(1) == "A" ? 0 : 2;
+}
+
+// 0 when a failure raised with output held reports the write-out's failure in its place, or
+// itself when the held output fits.
+int failure_after_held_output(bool fits) {
+  open_output("out.txt", 2);
+  write_item(2, std::string(1000, 'x'));
+  const RunTimeFailure raised{failure::overflow, 201};
+  const RunTimeFailure reported = close_all_after_failure(raised);
+  if (fits)
+    return reported.failure_number == failure::overflow && reported.failure_position == 201 ? 0 : 1;
+  return reported.failure_number == failure::disk_full ? 0 : 1;
+}
+
+TEST_F(LineFilesTest, HeldOutputThatCannotBeWrittenOutIsTheFailure) {
+  EXPECT_EQ(testing::run_with_file_size_limit(500, [] { return failure_after_held_output(false); }),
+            0);
+  EXPECT_EQ(contents("out.txt"), std::string(500, 'x'));
+  EXPECT_EQ(testing::run_with_file_size_limit(5000, [] { return failure_after_held_output(true); }),
+            0);
+  EXPECT_EQ(contents("out.txt"), std::string(1000, 'x'));
 }
 
 TEST_F(LineFilesTest, CloseAllClosesEveryFileWhenAWriteOutFails) {

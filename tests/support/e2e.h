@@ -25,4 +25,8 @@ struct RunResult {
 RunResult run_tool(const std::string &directory, const std::vector<std::string> &arguments,
                    long file_size_limit = 0);
 
+// The words that start the built tool, for tests that start it themselves: the emulator's when
+// the tests run under one, then the binary.
+std::vector<std::string> tool_command();
+
 } // namespace morvane::testing

@@ -35,11 +35,7 @@ RunResult run_tool(const std::string &directory, const std::vector<std::string> 
                          static_cast<rlim_t>(file_size_limit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    std::vector<std::string> copies;
-    std::istringstream emulator(MORVANE_EMULATOR);
-    for (std::string word; emulator >> word;)
-      copies.push_back(word);
-    copies.push_back(MORVANE_BINARY);
+    std::vector<std::string> copies = tool_command();
     copies.insert(copies.end(), arguments.begin(), arguments.end());
     std::vector<char *> argv;
     for (std::string &argument : copies)
@@ -63,6 +59,15 @@ RunResult run_tool(const std::string &directory, const std::vector<std::string> 
   waitpid(child, &status, 0);
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+std::vector<std::string> tool_command() {
+  std::vector<std::string> words;
+  std::istringstream emulator(MORVANE_EMULATOR);
+  for (std::string word; emulator >> word;)
+    words.push_back(word);
+  words.push_back(MORVANE_BINARY);
+  return words;
 }
 
 } // namespace morvane::testing

@@ -1,0 +1,588 @@
+// Whole runs under real faults: a full disk behind held output, unusual file creation masks,
+// links, FIFOs and devices named like the report, a busy listing, interruptions by signal, and
+// every scratch name taken.
+
+#include "support/case_names.h"
+#include "support/e2e.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace morvane::testing {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+std::string unable_to_open(std::string_view name) {
+  return banner() + "\nUnable to open " + std::string(name) + "\n\n";
+}
+
+// Numbers restarting as after an included file, so the listing is renumbered.
+const std::string out_of_order_listing =
+    crlf_lines({listing_line(1, "START NOP"), listing_line(2, "JMP START"),
+                listing_line(1, "INNER DW 0"), listing_line(2, "MOV AX,INNER")}) +
+    summary_line();
+
+const std::string labelled_listing =
+    crlf_lines({listing_line(1, "START MOV AX,BX"), listing_line(2, "JMP START")}) + summary_line();
+const std::string labelled_report = "START         Code defined in line 1 \r\n    2\r\n\r\n";
+const std::string labelled_console = banner() + counting_line(1) + ordinary_tail;
+
+mode_t mode_of(const std::string &path) {
+  struct stat status {};
+  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+  return status.st_mode;
+}
+
+bool exists(const std::string &path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0;
+}
+
+// What an undisturbed run on `listing` (as FOO.LST) shows and leaves, for comparison.
+struct Reference {
+  RunResult run;
+  Files files;
+};
+
+Reference reference_run(const std::string &listing) {
+  TempDir dir;
+  write_file(dir / "FOO.LST", listing);
+  Reference reference{run_tool(dir.path, {"foo"}), {}};
+  reference.files = files_in(dir.path);
+  return reference;
+}
+
+// ---- Held output
+
+// An LF-only listing: labels A at line 2 and B at line 1, then 1,600 lines of 18 blanks and "1",
+// then `rest`.
+std::string lf_listing(const std::string &rest) {
+  std::string listing = listing_line(2, "A DW 0") + "\n" + listing_line(1, "B DW 0") + "\n";
+  for (int k = 0; k < 1600; ++k)
+    listing += std::string(18, ' ') + "1\n";
+  return listing + rest;
+}
+
+// The renumbered lines of `lf_listing` before `rest`, as written to the scratch file.
+std::string lf_listing_renumbered_head() {
+  std::string text = listing_line(1, "A DW 0") + "\r\n" + listing_line(2, "B DW 0") + "\r\n";
+  for (int k = 3; k <= 1602; ++k) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%4d", k);
+    text += std::string(18, ' ') + number + "\r\n";
+  }
+  return text;
+}
+
+const std::string minus_one_e9_line = listing_line("-1E9", "NOP") + "\n";
+const std::string lf_summary_line = "    0 Error(s) detected\n";
+const std::string line_too_long = std::string(32751, 'x') + "\n";
+
+struct HeldOutputCase {
+  const char *what;
+  std::string rest; // what follows the 1,600 lines
+  long size_limit;  // 0: none
+  int failure_number;
+  int failure_position;
+  std::string scratch; // what TEMP.TXT holds afterwards
+};
+
+class HeldOutput : public ::testing::TestWithParam<HeldOutputCase> {};
+
+TEST_P(HeldOutput, FailureIsTheOneAnItemByItemWriterMeetsFirst) {
+  const HeldOutputCase &held = GetParam();
+  TempDir dir;
+  const std::string listing = lf_listing(held.rest);
+  write_file(dir / "FOO.LST", listing);
+  const RunResult run = run_tool(dir.path, {"foo"}, held.size_limit);
+  EXPECT_EQ(run.console, renumbering_console("FOO.LST", 2) + "\n" +
+                             failure_line(held.failure_number, held.failure_position));
+  EXPECT_EQ(run.exit_status, held.failure_number);
+  EXPECT_EQ(files_in(dir.path), (Files{{"FOO.LST", listing}, {"TEMP.TXT", held.scratch}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HeldOutput,
+    ::testing::Values(
+        // 32,111 bytes; the renumbered lines before the -1E9 line do not fit in 32 KiB.
+        HeldOutputCase{"overflow_behind_a_full_disk", minus_one_e9_line + lf_summary_line, 32768,
+                       61, 326, lf_listing_renumbered_head().substr(0, 32768)},
+        HeldOutputCase{"overflow_with_room", minus_one_e9_line + lf_summary_line, 0, 6, 201,
+                       lf_listing_renumbered_head()},
+        // Lines after the summary line are first read by the renumbering.
+        HeldOutputCase{"long_line_behind_a_full_disk", lf_summary_line + line_too_long, 32768, 61,
+                       326, lf_listing_renumbered_head().substr(0, 32768)},
+        HeldOutputCase{"long_line_with_room", lf_summary_line + line_too_long, 0, 15, 354,
+                       lf_listing_renumbered_head() + "    0 Error(s) detected\r\n"}),
+    NameFromWhat());
+
+TEST(HeldOutput, ExampleListingIs32111Bytes) {
+  EXPECT_EQ(lf_listing(minus_one_e9_line + lf_summary_line).size(), 32111U);
+}
+
+// ---- File creation mask
+
+RunResult run_with_umask(mode_t mask, const std::string &directory) {
+  const mode_t before = umask(mask);
+  RunResult run = run_tool(directory, {"foo"});
+  umask(before);
+  return run;
+}
+
+class CreationMask : public ::testing::TestWithParam<mode_t> {};
+
+TEST_P(CreationMask, RunsAsUnderTheUsualMaskTwiceOver) {
+  // The second run finds the listing renumbered by the first.
+  Reference expected = reference_run(out_of_order_listing);
+  TempDir dir;
+  write_file(dir / "FOO.LST", out_of_order_listing);
+  write_file(dir / "FOO.REF", "old report");
+  for (int run_number = 1; run_number <= 2; ++run_number) {
+    const RunResult run = run_with_umask(GetParam(), dir.path);
+    EXPECT_EQ(run.console, expected.run.console) << run_number;
+    EXPECT_EQ(run.exit_status, 0) << run_number;
+    EXPECT_EQ(files_in(dir.path), expected.files) << run_number;
+    EXPECT_EQ(mode_of(dir / "FOO.REF") & 0600, 0600U) << run_number;
+    EXPECT_EQ(mode_of(dir / "FOO.LST") & 07777, 0644U) << run_number;
+    expected = reference_run(expected.files.at("FOO.LST"));
+  }
+}
+
+TEST_P(CreationMask, OpenCheckLeavesNothingBehind) {
+  const std::string listing = crlf_lines({listing_line(1, "; no label")}) + summary_line();
+  TempDir dir;
+  write_file(dir / "FOO.LST", listing);
+  const RunResult run = run_with_umask(GetParam(), dir.path);
+  EXPECT_EQ(run.console, banner() + counting_line(0) +
+                             "\nFOO.LST contains no labels, cross reference not neccessary.\n\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(files_in(dir.path), (Files{{"FOO.LST", listing}}));
+}
+
+TEST_P(CreationMask, ScratchLeftByAFailureIsTheOwners) {
+  const Reference reference = reference_run(out_of_order_listing);
+  TempDir dir;
+  write_file(dir / "FOO.LST", out_of_order_listing);
+  chmod((dir / "FOO.LST").c_str(), 0444);
+  const RunResult run = run_with_umask(GetParam(), dir.path);
+  EXPECT_EQ(run.exit_status, 75);
+  EXPECT_EQ(files_in(dir.path), (Files{{"FOO.LST", out_of_order_listing},
+                                       {"TEMP.TXT", reference.files.at("FOO.LST")}}));
+  EXPECT_EQ(mode_of(dir / "TEMP.TXT") & 0600, 0600U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CreationMask, ::testing::Values(0222, 0777),
+                         [](const auto &test_case) {
+                           char name[16];
+                           std::snprintf(name, sizeof name, "umask_%04o", test_case.param);
+                           return std::string(name);
+                         });
+
+// ---- Entries named like the report
+
+struct LinkCase {
+  const char *what;
+  const char *target_text; // nullptr: the link dangles
+  mode_t target_mode;
+};
+
+class ReportNamedByALink : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(ReportNamedByALink, LinkGoesAndItsTargetIsUntouched) {
+  const LinkCase &link = GetParam();
+  TempDir dir;
+  TempDir elsewhere;
+  const std::string target = elsewhere / "target";
+  if (link.target_text != nullptr) {
+    write_file(target, link.target_text);
+    chmod(target.c_str(), link.target_mode);
+  }
+  write_file(dir / "FOO.LST", labelled_listing);
+  ASSERT_EQ(symlink(target.c_str(), (dir / "FOO.REF").c_str()), 0);
+  const RunResult run = run_tool(dir.path, {"foo"});
+  EXPECT_EQ(run.console, labelled_console);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(files_in(dir.path),
+            (Files{{"FOO.LST", labelled_listing}, {"FOO.REF", labelled_report}}));
+  EXPECT_TRUE(S_ISREG(mode_of(dir / "FOO.REF")));
+  if (link.target_text == nullptr) {
+    EXPECT_FALSE(exists(target));
+    return;
+  }
+  EXPECT_EQ(read_file(target), link.target_text);
+  EXPECT_EQ(mode_of(target) & 07777, link.target_mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ReportNamedByALink,
+                         ::testing::Values(LinkCase{"to_a_file", "not the tool's", 0644},
+                                           LinkCase{"to_a_read_only_file", "not the tool's either",
+                                                    0444},
+                                           LinkCase{"dangling", nullptr, 0}),
+                         NameFromWhat());
+
+TEST(ReportNamedByALink, LinkToADeviceGoesAndTheDeviceStays) {
+  TempDir dir;
+  write_file(dir / "FOO.LST", labelled_listing);
+  ASSERT_EQ(symlink("/dev/null", (dir / "FOO.REF").c_str()), 0);
+  const RunResult run = run_tool(dir.path, {"foo"});
+  EXPECT_EQ(run.console, labelled_console);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(files_in(dir.path),
+            (Files{{"FOO.LST", labelled_listing}, {"FOO.REF", labelled_report}}));
+  EXPECT_TRUE(S_ISCHR(mode_of("/dev/null")));
+}
+
+// The report's name given to the listing itself, by a symbolic or a hard link: the open check
+// removes that name and the listing loses nothing.
+class ReportNamingTheListing : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ReportNamingTheListing, ListingIsKeptWhole) {
+  const bool symbolic = GetParam();
+  TempDir dir;
+  write_file(dir / "FOO.LST", labelled_listing);
+  const std::string listing = dir / "FOO.LST";
+  const std::string report = dir / "FOO.REF";
+  ASSERT_EQ(symbolic ? symlink("FOO.LST", report.c_str()) : link(listing.c_str(), report.c_str()),
+            0);
+  const RunResult run = run_tool(dir.path, {"foo"});
+  EXPECT_EQ(run.console, labelled_console);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(files_in(dir.path),
+            (Files{{"FOO.LST", labelled_listing}, {"FOO.REF", labelled_report}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ReportNamingTheListing, ::testing::Bool(),
+                         [](const auto &test_case) {
+                           return std::string(test_case.param ? "symbolic_link" : "hard_link");
+                         });
+
+// A run in `dir`, whose report name a FIFO or device of `file_type` has taken: "Unable to open"
+// at once (an open that blocked would end by the run's alarm instead), the entry kept.
+void expect_unable_to_open_and_kept(const TempDir &dir, mode_t file_type) {
+  const RunResult run = run_tool(dir.path, {"foo"});
+  EXPECT_EQ(run.console, unable_to_open("FOO.REF"));
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(mode_of(dir / "FOO.REF") & S_IFMT, file_type);
+  EXPECT_EQ(read_file(dir / "FOO.LST"), labelled_listing);
+}
+
+TEST(OpenChecks, FifoNamedLikeTheReportIsUnableToOpenAtOnce) {
+  TempDir dir;
+  write_file(dir / "FOO.LST", labelled_listing);
+  ASSERT_EQ(mkfifo((dir / "FOO.REF").c_str(), 0644), 0);
+  expect_unable_to_open_and_kept(dir, S_IFIFO);
+}
+
+TEST(OpenChecks, DeviceNamedLikeTheReportIsUnableToOpen) {
+  TempDir dir;
+  write_file(dir / "FOO.LST", labelled_listing);
+  // The null device, made afresh under the report's name.
+  if (mknod((dir / "FOO.REF").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    GTEST_SKIP() << "no device can be made here: " << std::strerror(errno);
+  expect_unable_to_open_and_kept(dir, S_IFCHR);
+}
+
+// ---- Runs started here, for faults that need the tool's process itself
+
+// The tool started in `directory` on `argument`, stopped before it has run a single instruction of
+// its own (before its preparation, even); its console goes to `console_fd`.
+struct Started {
+  pid_t pid = -1;
+  int console_fd = -1;
+};
+
+// What the child does before it becomes the tool.
+enum class Preparation { none, listing_is_a_mount_point, hangup_ignored };
+
+// In the child: the listing made a mount point of `source`, in a mount namespace of its own;
+// false when this process may not.
+bool mount_over_listing(const std::string &source) {
+  return unshare(CLONE_NEWNS) == 0 &&
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount(source.c_str(), "FOO.LST", nullptr, MS_BIND, nullptr) == 0;
+}
+
+constexpr int preparation_failed = 125;
+
+Started start_tool(const std::string &directory, Preparation preparation,
+                   const std::string &mount_source = {}, std::string argument = "foo") {
+  int out[2];
+  if (pipe(out) != 0)
+    return {};
+  const pid_t child = fork();
+  if (child < 0)
+    return {};
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    raise(SIGSTOP);
+    if (chdir(directory.c_str()) != 0)
+      _exit(preparation_failed);
+    if (preparation == Preparation::listing_is_a_mount_point && !mount_over_listing(mount_source))
+      _exit(preparation_failed);
+    if (preparation == Preparation::hangup_ignored)
+      std::signal(SIGHUP, SIG_IGN);
+    std::vector<std::string> words = tool_command();
+    words.push_back(argument);
+    std::vector<char *> argv;
+    for (std::string &word : words)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
+    alarm(120);
+    execv(argv.front(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  int status = 0;
+  waitpid(child, &status, WUNTRACED);
+  return {child, out[0]};
+}
+
+// The console of a started run and its raw wait status, once it has ended.
+struct Finished {
+  std::string console;
+  int wait_status = 0;
+};
+
+Finished finish(Started started) {
+  kill(started.pid, SIGCONT);
+  Finished finished;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(started.console_fd, buffer, sizeof buffer)) > 0)
+    finished.console.append(buffer, static_cast<std::size_t>(got));
+  close(started.console_fd);
+  waitpid(started.pid, &finished.wait_status, 0);
+  return finished;
+}
+
+TEST(BusyListing, ListingThatIsAMountPointFails70AndStaysWhole) {
+  const Reference reference = reference_run(out_of_order_listing);
+  TempDir dir;
+  TempDir elsewhere;
+  write_file(dir / "FOO.LST", out_of_order_listing);
+  write_file(elsewhere / "FOO.LST", out_of_order_listing);
+  const Finished run =
+      finish(start_tool(dir.path, Preparation::listing_is_a_mount_point, elsewhere / "FOO.LST"));
+  if (WIFEXITED(run.wait_status) && WEXITSTATUS(run.wait_status) == preparation_failed)
+    GTEST_SKIP() << "no mount namespace of its own for this process";
+  EXPECT_EQ(run.console, renumbering_console("FOO.LST", 2) + "\n" + failure_line(70, 425));
+  ASSERT_TRUE(WIFEXITED(run.wait_status));
+  EXPECT_EQ(WEXITSTATUS(run.wait_status), 70);
+  EXPECT_EQ(read_file(elsewhere / "FOO.LST"), out_of_order_listing);
+  EXPECT_EQ(files_in(dir.path), (Files{{"FOO.LST", out_of_order_listing},
+                                       {"TEMP.TXT", reference.files.at("FOO.LST")}}));
+}
+
+// ---- Interrupted runs
+
+// About 31 MB: START on line 2, a mention of it on line 1, then 30,000 long numbered lines.
+std::string large_listing() {
+  std::vector<std::string> lines = {listing_line(2, "START NOP"), listing_line(1, "JMP START")};
+  const std::string comment = "MOV AX,BX ; " + std::string(1000, 'x');
+  for (int k = 3; k < 30003; ++k)
+    lines.push_back(listing_line(k % 9999 + 1, comment));
+  return crlf_lines(lines) + summary_line();
+}
+
+// A moment of a run, told by the file it watches: the run is stopped there, and whatever is
+// done to it then (a signal sent) waits for it.
+enum class Moment {
+  scratch_made,
+  scratch_a_third,
+  scratch_two_thirds,
+  listing_replaced, // the scratch file was there and is gone
+  report_gone,      // the open check has removed the old report
+};
+
+struct InterruptCase {
+  const char *what;
+  int signal_number;
+  Moment moment;
+  bool foreign_scratch; // a TEMP.TXT that is not this run's is there before it
+  Preparation preparation;
+};
+
+off_t size_of(const std::string &path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 ? status.st_size : -1;
+}
+
+// True once the stopped run has reached `moment`; `watched` is the scratch file or the report.
+bool has_reached(Moment moment, const std::string &watched, off_t listing_size, bool &seen) {
+  const off_t size = size_of(watched);
+  seen = seen || size >= 0;
+  switch (moment) {
+  case Moment::scratch_made:
+    return size >= 0;
+  case Moment::scratch_a_third:
+    return size >= listing_size / 3;
+  case Moment::scratch_two_thirds:
+    return size >= listing_size / 3 * 2;
+  case Moment::listing_replaced:
+    return seen && size < 0;
+  case Moment::report_gone:
+    return size < 0;
+  }
+  return false;
+}
+
+// Lets the stopped run go on in short steps until it reaches `moment`, leaving it stopped there;
+// false when it ended first.
+bool run_until(const Started &started, Moment moment, const std::string &watched,
+               off_t listing_size) {
+  bool seen = false;
+  for (;;) {
+    kill(started.pid, SIGCONT);
+    usleep(200);
+    kill(started.pid, SIGSTOP);
+    int status = 0;
+    waitpid(started.pid, &status, WUNTRACED);
+    if (!WIFSTOPPED(status))
+      return false;
+    if (has_reached(moment, watched, listing_size, seen))
+      return true;
+  }
+}
+
+class InterruptedRun : public ::testing::TestWithParam<InterruptCase> {};
+
+TEST_P(InterruptedRun, RemovesItsScratchAndEndsByTheSignal) {
+  const InterruptCase &interrupt = GetParam();
+  const std::string listing = large_listing();
+  const std::string renumbered = reference_run(listing).files.at("FOO.LST");
+  TempDir dir;
+  write_file(dir / "FOO.LST", listing);
+  if (interrupt.foreign_scratch)
+    write_file(dir / "TEMP.TXT", "not this run's");
+  const std::string scratch = dir / (interrupt.foreign_scratch ? "TEMP1.TXT" : "TEMP.TXT");
+
+  const Started started = start_tool(dir.path, interrupt.preparation);
+  ASSERT_GT(started.pid, 0);
+  const bool reached =
+      run_until(started, interrupt.moment, scratch, static_cast<off_t>(listing.size()));
+  kill(started.pid, interrupt.signal_number);
+  const Finished run = finish(started);
+  ASSERT_TRUE(reached) << "the run ended before the moment came";
+
+  if (interrupt.preparation == Preparation::hangup_ignored) {
+    ASSERT_TRUE(WIFEXITED(run.wait_status));
+    EXPECT_EQ(WEXITSTATUS(run.wait_status), 0);
+  } else {
+    ASSERT_TRUE(WIFSIGNALED(run.wait_status)) << run.console;
+    EXPECT_EQ(WTERMSIG(run.wait_status), interrupt.signal_number);
+  }
+  const bool replaced = interrupt.moment == Moment::listing_replaced ||
+                        interrupt.preparation == Preparation::hangup_ignored;
+  EXPECT_TRUE(read_file(dir / "FOO.LST") == (replaced ? renumbered : listing));
+  Files files = files_in(dir.path);
+  files.erase("FOO.LST");
+  files.erase("FOO.REF"); // a report begun stays, as after any failure
+  if (interrupt.foreign_scratch)
+    EXPECT_EQ(files, (Files{{"TEMP.TXT", "not this run's"}}));
+  else
+    EXPECT_TRUE(files.empty()) << files.begin()->first;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, InterruptedRun,
+    ::testing::Values(InterruptCase{"term_once_the_scratch_is_made", SIGTERM, Moment::scratch_made,
+                                    false, Preparation::none},
+                      InterruptCase{"term_a_third_through", SIGTERM, Moment::scratch_a_third, false,
+                                    Preparation::none},
+                      InterruptCase{"term_two_thirds_through", SIGTERM, Moment::scratch_two_thirds,
+                                    false, Preparation::none},
+                      InterruptCase{"term_after_the_listing_is_replaced", SIGTERM,
+                                    Moment::listing_replaced, false, Preparation::none},
+                      InterruptCase{"term_keeps_a_scratch_not_its_own", SIGTERM,
+                                    Moment::scratch_a_third, true, Preparation::none},
+                      InterruptCase{"int_a_third_through", SIGINT, Moment::scratch_a_third, false,
+                                    Preparation::none},
+                      InterruptCase{"hup_a_third_through", SIGHUP, Moment::scratch_a_third, false,
+                                    Preparation::none},
+                      InterruptCase{"hup_ignored_from_the_start_stays_ignored", SIGHUP,
+                                    Moment::scratch_a_third, false, Preparation::hangup_ignored}),
+    NameFromWhat());
+
+TEST(InterruptedRun, OnAnotherFileSystemRemovesBothScratchFiles) {
+  const std::string listing = large_listing();
+  TempDir dir;
+  TempDir there("/dev/shm");
+  struct stat here_status {};
+  struct stat there_status {};
+  stat(dir.path.c_str(), &here_status);
+  stat(there.path.c_str(), &there_status);
+  if (here_status.st_dev == there_status.st_dev)
+    GTEST_SKIP() << "/dev/shm is on the file system of " << dir.path;
+  write_file(there / "FOO.LST", listing);
+  const Started started = start_tool(dir.path, Preparation::none, {}, there / "foo");
+  ASSERT_GT(started.pid, 0);
+  // The text is being copied beside the listing: both scratch files are there.
+  const bool reached = run_until(started, Moment::scratch_made, there / "TEMP.TXT",
+                                 static_cast<off_t>(listing.size()));
+  const bool first_there = exists(dir / "TEMP.TXT");
+  kill(started.pid, SIGTERM);
+  const Finished run = finish(started);
+  ASSERT_TRUE(reached) << "the run ended before the moment came";
+  EXPECT_TRUE(first_there);
+  ASSERT_TRUE(WIFSIGNALED(run.wait_status));
+  EXPECT_EQ(WTERMSIG(run.wait_status), SIGTERM);
+  EXPECT_TRUE(read_file(there / "FOO.LST") == listing);
+  EXPECT_EQ(files_in(there.path).size(), 1U);
+  EXPECT_TRUE(files_in(dir.path).empty());
+}
+
+TEST(ReportNamedByALink, LinkPlantedAfterTheOpenCheckIsNotWrittenThrough) {
+  const std::string listing = large_listing();
+  TempDir dir;
+  TempDir elsewhere;
+  write_file(dir / "FOO.LST", listing);
+  write_file(dir / "FOO.REF", "old report");
+  write_file(elsewhere / "target", "not the tool's");
+  const Started started = start_tool(dir.path, Preparation::none);
+  ASSERT_GT(started.pid, 0);
+  const bool reached =
+      run_until(started, Moment::report_gone, dir / "FOO.REF", static_cast<off_t>(listing.size()));
+  ASSERT_EQ(symlink((elsewhere / "target").c_str(), (dir / "FOO.REF").c_str()), 0);
+  const Finished run = finish(started);
+  ASSERT_TRUE(reached) << "the run ended before the moment came";
+  EXPECT_TRUE(run.console.ends_with(ordinary_tail + "\n" + failure_line(75, 319))) << run.console;
+  ASSERT_TRUE(WIFEXITED(run.wait_status));
+  EXPECT_EQ(WEXITSTATUS(run.wait_status), 75);
+  EXPECT_EQ(read_file(elsewhere / "target"), "not the tool's");
+  EXPECT_TRUE(S_ISLNK(mode_of(dir / "FOO.REF")));
+}
+
+// ---- Scratch names
+
+TEST(ScratchNames, EveryNameUpToTemp9999TakenGivesTemp10000AndTouchesNone) {
+  const Reference reference = reference_run(out_of_order_listing);
+  TempDir dir;
+  write_file(dir / "FOO.LST", out_of_order_listing);
+  Files expected = reference.files;
+  for (int number = 0; number <= 9999; ++number) {
+    const std::string name = number == 0 ? "TEMP.TXT" : "TEMP" + std::to_string(number) + ".TXT";
+    write_file(dir / name, "taken " + std::to_string(number));
+    expected[name] = "taken " + std::to_string(number);
+  }
+  const RunResult run = run_tool(dir.path, {"foo"});
+  EXPECT_EQ(run.console, reference.run.console);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(files_in(dir.path) == expected);
+  EXPECT_FALSE(exists(dir / "TEMP10000.TXT"));
+}
+
+} // namespace
+} // namespace morvane::testing
