@@ -1,5 +1,7 @@
 #include "driver/host_start.h"
 
+#include "text/file_replace.h"
+#include "text/host_files.h"
 #include "text/host_files_win32.h"
 
 #include <cstdio>
@@ -20,6 +22,26 @@ namespace {
 // True once the console window shows the escape codes that clear it, instead of printing them.
 bool screen_takes_escape_codes = false;
 
+// The console's handler of an interruption, on a thread of its own: holds interruptions back for
+// good, so that the run makes no scratch file after this, removes this run's scratch files and
+// ends the process as the system's own handler would. A Ctrl+C that the process was started to
+// ignore never comes here.
+BOOL WINAPI end_interrupted_run(DWORD event) {
+  switch (event) {
+  case CTRL_C_EVENT:
+  case CTRL_BREAK_EVENT:
+  case CTRL_CLOSE_EVENT:
+  case CTRL_LOGOFF_EVENT:
+  case CTRL_SHUTDOWN_EVENT:
+    break;
+  default:
+    return FALSE;
+  }
+  host_hold_interruptions();
+  remove_scratch_files_at_interruption();
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
 } // namespace
 
 void host_start() {
@@ -27,6 +49,7 @@ void host_start() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   // The console rows are ended with CR LF by the tool itself; the C runtime must add nothing.
   _setmode(_fileno(stdout), _O_BINARY);
+  SetConsoleCtrlHandler(end_interrupted_run, TRUE);
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   if (GetConsoleMode(out, &mode))

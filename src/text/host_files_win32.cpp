@@ -15,6 +15,9 @@ namespace {
 // The folder relative paths resolve against, "" for the process's own current directory.
 std::wstring working_directory;
 
+// Held by `host_hold_interruptions`, and for good by the console's handler once it runs.
+SRWLOCK interruptions = SRWLOCK_INIT;
+
 HANDLE handle_of(HostFile file) {
   return reinterpret_cast<HANDLE>(file.handle);
 }
@@ -63,10 +66,12 @@ bool host_name(std::string_view path, std::wstring &name) {
   return true;
 }
 
-HostStatus host_status_of(DWORD attributes, bool is_disk_file) {
+// What `attributes` say of a file, `is_disk_file` false for a device or pipe.
+HostStatus host_status_of(DWORD attributes, bool is_disk_file, bool is_link) {
   HostStatus status;
+  status.is_symbolic_link = is_link;
   status.is_directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  status.is_regular_file = !status.is_directory && is_disk_file;
+  status.is_regular_file = !status.is_directory && !status.is_symbolic_link && is_disk_file;
   status.is_read_only = !status.is_directory && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   status.permissions = attributes;
   return status;
@@ -86,6 +91,20 @@ int open_file(const Text &path, DWORD access, DWORD disposition, HostFile &file)
     return last_failure();
   file = host_file_of(handle);
   return 0;
+}
+
+// True when `name` is a symbolic link or a junction: a name that stands for another. Other
+// reparse points (a file kept in the cloud, a deduplicated one) are the files themselves.
+bool names_link(const std::wstring &name, DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    return false;
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search = FindFirstFileW(name.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE)
+    return false;
+  FindClose(search);
+  return entry.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
+         entry.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT;
 }
 
 bool entry_exists(const std::wstring &name) {
@@ -215,11 +234,14 @@ int host_open_for_reading(const Text &path, HostFile &file) {
 }
 
 int host_open_for_writing(const Text &path, HostFile &file) {
+  // A link (or another reparse point) of that name is not written through.
+  std::wstring name;
+  if (host_name(path, name)) {
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && names_link(name, attributes))
+      return failure::access_denied;
+  }
   return open_file(path, GENERIC_WRITE, OPEN_EXISTING, file);
-}
-
-int host_create_or_empty(const Text &path, HostFile &file) {
-  return open_file(path, GENERIC_WRITE, CREATE_ALWAYS, file);
 }
 
 int host_create_exclusively(const Text &path, HostFile &file) {
@@ -310,10 +332,10 @@ int host_status(HostFile file, HostStatus &status) {
     // A console or a pipe has no file information; it is no file of the disk either.
     if (GetFileType(handle) == FILE_TYPE_DISK)
       return last_failure();
-    status = host_status_of(FILE_ATTRIBUTE_NORMAL, false);
+    status = host_status_of(FILE_ATTRIBUTE_NORMAL, false, false);
     return 0;
   }
-  status = host_status_of(found.dwFileAttributes, GetFileType(handle) == FILE_TYPE_DISK);
+  status = host_status_of(found.dwFileAttributes, GetFileType(handle) == FILE_TYPE_DISK, false);
   return 0;
 }
 
@@ -324,10 +346,9 @@ int host_path_status(const Text &path, Links links, HostStatus &status) {
   WIN32_FILE_ATTRIBUTE_DATA found{};
   if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &found))
     return last_failure();
-  const bool is_link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  const bool is_link = names_link(name, found.dwFileAttributes);
   if (links == Links::not_followed || !is_link) {
-    // A link itself is no ordinary file.
-    status = host_status_of(found.dwFileAttributes, !is_link);
+    status = host_status_of(found.dwFileAttributes, true, is_link);
     return 0;
   }
   const HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
@@ -371,6 +392,33 @@ int host_replace(const Text &old_path, const Text &new_path) {
 
 void host_flush_directory(std::string_view) {
   // The replacing move was made with write-through: it is on the disk when it returns.
+}
+
+void host_hold_interruptions() {
+  AcquireSRWLockExclusive(&interruptions);
+}
+
+void host_release_interruptions() {
+  ReleaseSRWLockExclusive(&interruptions);
+}
+
+void host_delete_at_interruption(const char *path) noexcept {
+  // The console's handler thread ends the process after this: one fixed buffer serves.
+  static wchar_t name[32768];
+  constexpr int room = static_cast<int>(sizeof name / sizeof name[0]) - 1;
+  int length = 0;
+  const bool relative = !(path[0] == '\\' || path[0] == '/' || (path[0] != 0 && path[1] == ':'));
+  if (relative && !working_directory.empty()) {
+    length = static_cast<int>(working_directory.size());
+    if (length + 1 >= room)
+      return;
+    working_directory.copy(name, static_cast<std::size_t>(length));
+    name[length++] = L'\\';
+  }
+  const int converted =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, name + length, room - length);
+  if (converted > 0)
+    DeleteFileW(name);
 }
 
 std::vector<Text> host_directory_names(const Text &directory) {

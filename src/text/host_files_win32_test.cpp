@@ -154,6 +154,20 @@ TEST_F(HostFilesWin32Test, FileHeldWithoutSharingIsASharingConflict) {
   EXPECT_EQ(read_line(1), "listing");
 }
 
+TEST_F(HostFilesWin32Test, DeleteAtInterruptionTakesNamesAsTheOtherCallsDo) {
+  fs::create_directory(directory / "sub");
+  testing::write_file(directory / "TEMP.TXT", "scratch");
+  testing::write_file(directory / "sub/TEMP1.TXT", "scratch");
+  testing::write_file(directory / "kept.txt", "kept");
+  host_hold_interruptions();
+  host_delete_at_interruption("TEMP.TXT");
+  host_delete_at_interruption((directory.string() + "\\sub\\TEMP1.TXT").c_str());
+  host_delete_at_interruption("\x84t\x87.TXT");
+  host_release_interruptions();
+  EXPECT_EQ(testing::names_in(directory), (std::set<std::string>{"kept.txt", "sub"}));
+  EXPECT_TRUE(testing::names_in(directory / "sub").empty());
+}
+
 TEST_F(HostFilesWin32Test, FilesAreBytesWithoutTextModeTranslation) {
   open_output("OUT.TXT", 2);
   write_item(2, "A\nB\x1a");

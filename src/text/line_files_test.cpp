@@ -315,14 +315,17 @@ TEST_F(LineFilesTest, FailedOpensRaiseTheirNumbers) {
   put("read-only.txt", "keep");
   testing::make_read_only(at("read-only.txt").string());
   fs::create_directory(at("sub"));
-  fs::create_symlink("loop", at("loop"));
+  const bool has_links = testing::missing_facility(testing::Facility::symbolic_links).empty();
+  if (has_links)
+    fs::create_symlink("loop", at("loop"));
   const struct {
     const char *name;
     std::string path;
     bool for_output;
     int failure_number;
+    bool needs_links = false;
   } cases[] = {
-      {"loop_of_links", "loop/x.lst", false, failure::path_not_found},
+      {"loop_of_links", "loop/x.lst", false, failure::path_not_found, true},
       {"empty_path", "", false, failure::bad_path},
       {"empty_path_output", "", true, failure::bad_path},
       {"star", "*.LST", false, failure::bad_path},
@@ -337,6 +340,8 @@ TEST_F(LineFilesTest, FailedOpensRaiseTheirNumbers) {
       {"name_too_long", std::string(300, 'n'), false, failure::bad_path},
   };
   for (const auto &c : cases) {
+    if (c.needs_links && !has_links)
+      continue;
     const int number = failure_raised_by([&] {
       if (c.for_output)
         open_output(c.path, 1);
@@ -355,10 +360,12 @@ TEST_F(LineFilesTest, FailedOpensRaiseTheirNumbers) {
 // What takes the report's name between the open check and the report is never written through
 // or waited on.
 TEST_F(LineFilesTest, OpenOutputTakesARegularFileOfItsOwnNameAlone) {
+  MORVANE_SKIP_WITHOUT(testing::Facility::symbolic_links);
+  MORVANE_SKIP_WITHOUT(testing::Facility::fifos);
   put("target.txt", "not the tool's");
   fs::create_symlink("target.txt", at("link.ref"));
   fs::create_symlink("never-made.txt", at("dangling.ref"));
-  ASSERT_EQ(mkfifo(at("fifo.ref").c_str(), 0644), 0);
+  testing::make_fifo(at("fifo.ref").string());
   for (const char *path : {"link.ref", "LINK.REF", "dangling.ref", "fifo.ref"})
     EXPECT_EQ(failure_raised_by([&] { open_output(path, 2); }), failure::access_denied) << path;
   EXPECT_EQ(contents("target.txt"), "not the tool's");
@@ -370,21 +377,26 @@ TEST_F(LineFilesTest, OpenOutputTakesARegularFileOfItsOwnNameAlone) {
 TEST_F(LineFilesTest, TrialOpenKeepsContentsAndRefusesAsOpenOutputDoes) {
   put("old.ref", "old report");
   put("read-only.ref", "keep");
-  chmod(at("read-only.ref").c_str(), 0444);
-  fs::create_symlink("old.ref", at("link.ref"));
+  testing::make_read_only(at("read-only.ref").string());
+  std::vector<const char *> refused = {"read-only.ref"};
+  if (testing::missing_facility(testing::Facility::symbolic_links).empty()) {
+    fs::create_symlink("old.ref", at("link.ref"));
+    refused.push_back("link.ref");
+  }
   open_output_keeping_contents("OLD.REF", 1);
   close_all();
   EXPECT_EQ(contents("old.ref"), "old report");
   open_output_keeping_contents("new.ref", 1);
   close_all();
   EXPECT_EQ(contents("new.ref"), "");
-  for (const char *path : {"read-only.ref", "link.ref"})
+  for (const char *path : refused)
     EXPECT_EQ(failure_raised_by([&] { open_output_keeping_contents(path, 1); }),
               failure::access_denied)
         << path;
 }
 
 TEST_F(LineFilesTest, DeleteIfLinkLeavesTheTargetAndAnythingElse) {
+  MORVANE_SKIP_WITHOUT(testing::Facility::symbolic_links);
   put("target.txt", "not the tool's");
   put("plain.ref", "a report");
   fs::create_symlink("target.txt", at("link.ref"));
@@ -639,6 +651,7 @@ int failure_after_held_output(bool fits) {
 }
 
 TEST_F(LineFilesTest, HeldOutputThatCannotBeWrittenOutIsTheFailure) {
+  MORVANE_SKIP_WITHOUT(testing::Facility::file_size_limit);
   EXPECT_EQ(testing::run_with_file_size_limit(500, [] { return failure_after_held_output(false); }),
             0);
   EXPECT_EQ(contents("out.txt"), std::string(500, 'x'));

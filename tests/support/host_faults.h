@@ -13,6 +13,9 @@ namespace morvane::testing {
 // attribute.
 void make_read_only(const std::string &path);
 
+// Makes a FIFO (a named pipe) at `path`, on a host that has `Facility::fifos`.
+void make_fifo(const std::string &path);
+
 // A host facility that some faults need.
 enum class Facility {
   file_size_limit,      // a child process whose files may not grow past a limit: a full disk
@@ -20,6 +23,7 @@ enum class Facility {
   symbolic_links,       // links that the tests may make
   case_sensitive_names, // names told apart by case, so that a name resolves to a case variant
   byte_arguments,       // program arguments passed as bytes, whatever they are
+  fifos,                // named pipes made in a directory as files are
 };
 
 // Why this host lacks `facility`, "" when it has it. A test that needs it skips with this.

@@ -51,6 +51,11 @@ void make_read_only(const std::string &path) {
     throw std::runtime_error("cannot make " + path + " read-only");
 }
 
+void make_fifo(const std::string &path) {
+  if (mkfifo(path.c_str(), 0644) != 0)
+    throw std::runtime_error("cannot make the FIFO " + path);
+}
+
 std::string missing_facility(Facility) {
   return {};
 }

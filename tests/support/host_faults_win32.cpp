@@ -63,6 +63,10 @@ void make_read_only(const std::string &path) {
     throw std::runtime_error("cannot make " + path + " read-only");
 }
 
+void make_fifo(const std::string &path) {
+  throw std::runtime_error("no FIFO can be made at " + path + " on Windows");
+}
+
 std::string missing_facility(Facility facility) {
   switch (facility) {
   case Facility::file_size_limit:
@@ -73,6 +77,8 @@ std::string missing_facility(Facility facility) {
     return "making symbolic links on Windows needs a privilege the tests do not assume";
   case Facility::byte_arguments:
     return "Windows passes arguments as UTF-16: bytes with no UTF-8 meaning cannot be passed";
+  case Facility::fifos:
+    return "Windows has no FIFOs in its directories: its named pipes live apart from files";
   case Facility::case_sensitive_names:
     return "Windows file systems ignore case themselves: every existing name is found as written";
   }
