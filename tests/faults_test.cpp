@@ -98,6 +98,10 @@ struct HeldOutputCase {
   std::string scratch; // what TEMP.TXT holds afterwards
 };
 
+void PrintTo(const HeldOutputCase &c, std::ostream *out) {
+  *out << c.what;
+}
+
 class HeldOutput : public ::testing::TestWithParam<HeldOutputCase> {};
 
 TEST_P(HeldOutput, FailureIsTheOneAnItemByItemWriterMeetsFirst) {
@@ -196,6 +200,10 @@ struct LinkCase {
   const char *target_text; // nullptr: the link dangles
   mode_t target_mode;
 };
+
+void PrintTo(const LinkCase &c, std::ostream *out) {
+  *out << c.what;
+}
 
 class ReportNamedByALink : public ::testing::TestWithParam<LinkCase> {};
 
@@ -414,6 +422,10 @@ struct InterruptCase {
   bool foreign_scratch; // a TEMP.TXT that is not this run's is there before it
   Preparation preparation;
 };
+
+void PrintTo(const InterruptCase &c, std::ostream *out) {
+  *out << c.what;
+}
 
 off_t size_of(const std::string &path) {
   struct stat status {};
