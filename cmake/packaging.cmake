@@ -3,46 +3,48 @@
 
 include(GNUInstallDirs)
 
-# Debian ships the manual page and the change log, in its own format, compressed without a time
-# stamp.
-find_program(MORVANE_GZIP gzip REQUIRED)
-function(morvane_gzip source output)
+if(NOT WIN32)
+  # Debian ships the manual page and the change log, in its own format, compressed without a time
+  # stamp.
+  find_program(MORVANE_GZIP gzip REQUIRED)
+  function(morvane_gzip source output)
+    add_custom_command(
+      OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -DGZIP=${MORVANE_GZIP} -DINPUT=${source} -DOUTPUT=${output}
+              -P ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake
+      DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake
+      VERBATIM)
+  endfunction()
+  set(doc_dir ${PROJECT_BINARY_DIR}/doc)
+  morvane_gzip(${PROJECT_SOURCE_DIR}/doc/morvane.1 ${doc_dir}/morvane.1.gz)
+  set(maintainer "Morvane developers <morvane@example.org>")
   add_custom_command(
-    OUTPUT ${output}
-    COMMAND ${CMAKE_COMMAND} -DGZIP=${MORVANE_GZIP} -DINPUT=${source} -DOUTPUT=${output}
-            -P ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake
-    DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake
+    OUTPUT ${doc_dir}/changelog
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUTPUT=${doc_dir}/changelog
+            -DPACKAGE=${PROJECT_NAME} -DMAINTAINER=${maintainer}
+            -P ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
     VERBATIM)
-endfunction()
-set(doc_dir ${PROJECT_BINARY_DIR}/doc)
-morvane_gzip(${PROJECT_SOURCE_DIR}/doc/morvane.1 ${doc_dir}/morvane.1.gz)
-set(maintainer "Morvane developers <morvane@example.org>")
-add_custom_command(
-  OUTPUT ${doc_dir}/changelog
-  COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUTPUT=${doc_dir}/changelog
-          -DPACKAGE=${PROJECT_NAME} -DMAINTAINER=${maintainer}
-          -P ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
-  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
-  VERBATIM)
-morvane_gzip(${doc_dir}/changelog ${doc_dir}/changelog.gz)
-add_custom_target(morvane_docs ALL DEPENDS ${doc_dir}/morvane.1.gz ${doc_dir}/changelog.gz)
+  morvane_gzip(${doc_dir}/changelog ${doc_dir}/changelog.gz)
+  add_custom_target(morvane_docs ALL DEPENDS ${doc_dir}/morvane.1.gz ${doc_dir}/changelog.gz)
 
-install(FILES ${doc_dir}/morvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${doc_dir}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME morvane)
+  install(FILES ${doc_dir}/morvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${doc_dir}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME morvane)
 
-# A stripped install (the package's) also drops the compiler's .comment section, as Debian's
-# strip does.
-if(CMAKE_OBJCOPY)
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(
-        COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:morvane>\"
-        COMMAND_ERROR_IS_FATAL ANY)
-    endif()")
+  # A stripped install (the package's) also drops the compiler's .comment section, as Debian's
+  # strip does.
+  if(CMAKE_OBJCOPY)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(
+          COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:morvane>\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endif()
 endif()
 
 set(CPACK_PACKAGE_NAME morvane)
@@ -70,9 +72,43 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34)")
 endif()
+if(WIN32)
+  # The Windows zip (`cpack -G ZIP`): morvane.exe, the manual as HTML where mandoc or groff can
+  # make it (else its source), README and LICENSE, all at the top.
+  find_program(MORVANE_MANDOC mandoc)
+  find_program(MORVANE_HTML_GROFF groff)
+  set(manual_html ${CMAKE_BINARY_DIR}/morvane.html)
+  if(MORVANE_MANDOC)
+    set(html_command ${MORVANE_MANDOC} -Thtml ${CMAKE_SOURCE_DIR}/doc/morvane.1)
+  elseif(MORVANE_HTML_GROFF)
+    set(html_command ${MORVANE_HTML_GROFF} -man -Thtml ${CMAKE_SOURCE_DIR}/doc/morvane.1)
+  endif()
+  if(html_command)
+    add_custom_command(OUTPUT ${manual_html} COMMAND ${html_command} > ${manual_html}
+                       DEPENDS ${CMAKE_SOURCE_DIR}/doc/morvane.1 VERBATIM)
+    add_custom_target(manual_html ALL DEPENDS ${manual_html})
+    install(FILES ${manual_html} DESTINATION .)
+  else()
+    install(FILES ${CMAKE_SOURCE_DIR}/doc/morvane.1 DESTINATION .)
+  endif()
+  install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION .)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/LICENSE)
+    install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION .)
+  endif()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+  set(CPACK_PACKAGING_INSTALL_PREFIX "")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  if(MORVANE_BUILD_TESTS AND CMAKE_CROSSCOMPILING_EMULATOR)
+    # Packs the zip and runs the tool from it on the example listing.
+    add_test(NAME zipped_tool_writes_example_report
+             COMMAND bash ${CMAKE_SOURCE_DIR}/tests/zip_test.sh ${CMAKE_BINARY_DIR}
+                     ${CMAKE_SOURCE_DIR} ${CMAKE_CROSSCOMPILING_EMULATOR})
+  endif()
+endif()
 include(CPack)
 
-if(MORVANE_BUILD_TESTS)
+if(MORVANE_BUILD_TESTS AND NOT WIN32)
   # Installs into a scratch root and checks the installed tool's report on the example listing.
   add_test(NAME installed_tool_writes_example_report
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install_test.sh ${PROJECT_BINARY_DIR}

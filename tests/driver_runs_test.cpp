@@ -4,7 +4,6 @@
 #include "support/e2e.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace morvane::testing {
 namespace {
@@ -20,6 +19,7 @@ struct NameCase {
   const char *what;
   std::vector<std::string> arguments;
   const char *listing_name;
+  bool beyond_utf8 = false; // arguments that are bytes with no UTF-8 meaning
 };
 
 void PrintTo(const NameCase &c, std::ostream *out) {
@@ -29,6 +29,9 @@ void PrintTo(const NameCase &c, std::ostream *out) {
 class MissingListing : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(MissingListing, NamesTheDerivedListingAndTouchesNothing) {
+  if (GetParam().beyond_utf8) {
+    MORVANE_SKIP_WITHOUT(Facility::byte_arguments);
+  }
   TempDir dir;
   const RunResult run = run_tool(dir.path, GetParam().arguments);
   EXPECT_EQ(run.console, unable_to_open(GetParam().listing_name));
@@ -46,14 +49,15 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"trailing blank stays", {"foo "}, "FOO .LST"},
                       NameCase{"words joined by one blank", {"foo", "bar"}, "FOO BAR.LST"},
                       NameCase{"leading blanks dropped", {"  foo"}, "FOO.LST"},
-                      NameCase{"accented letters upper-cased", {"\x84t\x87"}, "\x8ET\x80.LST"}),
+                      NameCase{
+                          "accented letters upper-cased", {"\x84t\x87"}, "\x8ET\x80.LST", true}),
     NameFromWhat());
 
 TEST(OpenChecks, ReadOnlyReportIsUnableToOpenAndKept) {
   TempDir dir;
   write_file(dir / "FOO.LST", labelled_listing);
   write_file(dir / "FOO.REF", "old report");
-  chmod((dir / "FOO.REF").c_str(), 0444);
+  make_read_only(dir / "FOO.REF");
   const RunResult run = run_tool(dir.path, {"foo"});
   EXPECT_EQ(run.console, unable_to_open("FOO.REF"));
   EXPECT_EQ(run.exit_status, 1);
@@ -63,7 +67,7 @@ TEST(OpenChecks, ReadOnlyReportIsUnableToOpenAndKept) {
 
 TEST(OpenChecks, ListingThatIsADirectoryIsUnableToOpen) {
   TempDir dir;
-  mkdir((dir / "FOO.LST").c_str(), 0755);
+  std::filesystem::create_directory(dir / "FOO.LST");
   const RunResult run = run_tool(dir.path, {"foo"});
   EXPECT_EQ(run.console, unable_to_open("FOO.LST"));
   EXPECT_EQ(run.exit_status, 1);
@@ -72,7 +76,7 @@ TEST(OpenChecks, ListingThatIsADirectoryIsUnableToOpen) {
 TEST(OpenChecks, ReportThatIsADirectoryIsUnableToOpenAndKept) {
   TempDir dir;
   write_file(dir / "FOO.LST", labelled_listing);
-  mkdir((dir / "FOO.REF").c_str(), 0755);
+  std::filesystem::create_directory(dir / "FOO.REF");
   const RunResult run = run_tool(dir.path, {"foo"});
   EXPECT_EQ(run.console, unable_to_open("FOO.REF"));
   EXPECT_EQ(run.exit_status, 1);
@@ -82,7 +86,7 @@ TEST(OpenChecks, ReportThatIsADirectoryIsUnableToOpenAndKept) {
 
 TEST(Runs, ListingFoundIgnoringCaseAndReportWrittenBeside) {
   TempDir dir;
-  mkdir((dir / "src").c_str(), 0755);
+  std::filesystem::create_directory(dir / "src");
   write_file(dir / "src/foo.lst", labelled_listing);
   const RunResult run = run_tool(dir.path, {"src/foo"});
   EXPECT_EQ(run.console, banner() + counting_line(1) + ordinary_tail);

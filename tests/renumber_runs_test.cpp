@@ -5,8 +5,8 @@
 
 #include <cctype>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include <filesystem>
 
 namespace morvane::testing {
 namespace {
@@ -98,11 +98,12 @@ TEST(Renumbering, ExistingTempFileIsLeftUntouched) {
 }
 
 TEST(Renumbering, TempFileThatIsASymbolicLinkIsNotFollowed) {
+  MORVANE_SKIP_WITHOUT(Facility::symbolic_links);
   TempDir dir;
   TempDir elsewhere;
   write_file(dir / "PROG.LST", included_listing);
   write_file(elsewhere / "victim", "precious");
-  ASSERT_EQ(symlink((elsewhere / "victim").c_str(), (dir / "temp.txt").c_str()), 0);
+  std::filesystem::create_symlink(elsewhere / "victim", dir / "temp.txt");
   const RunResult run = run_tool(dir.path, {"prog"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(read_file(elsewhere / "victim"), "precious");
@@ -114,7 +115,7 @@ TEST(Renumbering, TempFileThatIsASymbolicLinkIsNotFollowed) {
 TEST(Renumbering, ReadOnlyListingIsKeptAndTheScratchHoldsTheNewText) {
   TempDir dir;
   write_file(dir / "PROG.LST", included_listing);
-  chmod((dir / "PROG.LST").c_str(), 0444);
+  make_read_only(dir / "PROG.LST");
   const RunResult run = run_tool(dir.path, {"prog"});
   EXPECT_EQ(run.console, renumbering_console("PROG.LST", 2) + "\n" + failure_line(75, 423));
   EXPECT_EQ(run.exit_status, 75);
@@ -123,6 +124,7 @@ TEST(Renumbering, ReadOnlyListingIsKeptAndTheScratchHoldsTheNewText) {
 }
 
 TEST(Renumbering, FullDiskKeepsTheListingAndWhatWasWritten) {
+  MORVANE_SKIP_WITHOUT(Facility::file_size_limit);
   TempDir dir;
   write_file(dir / "PROG.LST", included_listing);
   const long limit = 100;
@@ -134,11 +136,11 @@ TEST(Renumbering, FullDiskKeepsTheListingAndWhatWasWritten) {
 }
 
 TEST(Renumbering, ListingOnAnotherFileSystemIsReplacedThere) {
-  struct stat shm {};
-  if (stat("/dev/shm", &shm) != 0)
-    GTEST_SKIP() << "no /dev/shm on this machine";
+  const std::string other_root = other_file_system_root();
+  if (other_root.empty())
+    GTEST_SKIP() << "no second file system on this machine";
   TempDir dir;
-  TempDir other("/dev/shm");
+  TempDir other(other_root);
   write_file(other / "prog.lst", included_listing);
   std::string stem = other / "prog";
   const RunResult run = run_tool(dir.path, {stem});
@@ -152,13 +154,12 @@ TEST(Renumbering, ListingOnAnotherFileSystemIsReplacedThere) {
 }
 
 TEST(Renumbering, ReplacedListingKeepsItsPermissionBits) {
+  MORVANE_SKIP_WITHOUT(Facility::mode_bits);
   TempDir dir;
   write_file(dir / "PROG.LST", included_listing);
-  chmod((dir / "PROG.LST").c_str(), 0640);
+  std::filesystem::permissions(dir / "PROG.LST", std::filesystem::perms(0640));
   ASSERT_EQ(run_tool(dir.path, {"prog"}).exit_status, 0);
-  struct stat st {};
-  ASSERT_EQ(stat((dir / "PROG.LST").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(std::filesystem::status(dir / "PROG.LST").permissions(), std::filesystem::perms(0640));
 }
 
 } // namespace

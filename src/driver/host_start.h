@@ -4,6 +4,10 @@
 // Each host has its own implementation beside this header (host_start_posix.cpp,
 // host_start_win32.cpp).
 
+#include "text/text_ops.h"
+
+#include <vector>
+
 namespace morvane {
 
 // Prepares the process for a run: a full disk or a file size limit must show as a failed write,
@@ -12,6 +16,10 @@ namespace morvane {
 // would have ended it anyway (POSIX: the signal's default action, so the shell sees 128 + its
 // number). An interruption that was ignored when the process started stays ignored.
 void host_start();
+
+// The arguments after the program's name as UTF-8 bytes: `argv` as it comes on a host that
+// passes bytes; on a host that passes UTF-16 its own wide arguments, converted.
+std::vector<Text> host_arguments(int argc, char **argv);
 
 // True when the standard output is a real screen rather than a file or a pipe.
 bool console_is_terminal();

@@ -41,6 +41,10 @@ void host_start() {
     install_interruption_handler(signal_number);
 }
 
+std::vector<Text> host_arguments(int argc, char **argv) {
+  return std::vector<Text>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 bool console_is_terminal() {
   return isatty(STDOUT_FILENO) == 1;
 }

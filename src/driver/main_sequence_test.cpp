@@ -1,5 +1,6 @@
 #include "driver/main_sequence.h"
 
+#include "support/console_rows.h"
 #include "support/e2e.h"
 #include "text/failure.h"
 #include "text/host_files.h"
@@ -25,9 +26,10 @@ TEST_F(RunMorvaneTest, ResolvesNamesInTheWorkingDirectoryGiven) {
                           testing::summary_line());
   std::ostringstream console;
   EXPECT_EQ(run_morvane("prog", directory.path, console, false), exit_done);
-  EXPECT_EQ(console.str(), testing::banner() +
-                               "Counting labels, 1 labels found\n"
-                               "Reading label definitions\nReading label references\n");
+  EXPECT_EQ(console.str(),
+            testing::as_host_rows(testing::banner() +
+                                  "Counting labels, 1 labels found\n"
+                                  "Reading label definitions\nReading label references\n"));
   EXPECT_EQ(testing::files_in(directory.path).count("PROG.REF"), 1U);
 }
 
@@ -35,7 +37,8 @@ TEST_F(RunMorvaneTest, AMissingWorkingDirectoryEndsTheRunBeforeTheBanner) {
   const testing::TempDir directory;
   std::ostringstream console;
   EXPECT_EQ(run_morvane("prog", directory / "none", console, false), failure::file_not_found);
-  EXPECT_TRUE(console.str().starts_with("\nError 53 at pgm-ctr: 902")) << console.str();
+  EXPECT_TRUE(console.str().starts_with(testing::as_host_rows("\nError 53 at pgm-ctr: 902")))
+      << console.str();
 }
 
 } // namespace

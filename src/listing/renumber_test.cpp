@@ -16,7 +16,6 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace morvane {
@@ -226,13 +225,14 @@ TEST_F(RenumberTest, FieldTooLargeToConvertIsOverflowAndLeavesTheListing) {
 }
 
 TEST_F(RenumberTest, FullDiskLeavesTheListingAndTheLinesWritten) {
-  constexpr rlim_t scratch_limit = 1000;
+  MORVANE_SKIP_WITHOUT(testing::Facility::file_size_limit);
+  constexpr long scratch_limit = 1000;
   const std::string listing = listing_of_ones(200);
   write_file(listing_name, listing);
   EXPECT_EQ(testing::run_with_file_size_limit(scratch_limit, renumber_failure), failure::disk_full);
   EXPECT_EQ(read_file(listing_name), listing);
   const std::string scratch = scratch_text();
-  EXPECT_EQ(scratch.size(), scratch_limit);
+  EXPECT_EQ(scratch.size(), static_cast<std::size_t>(scratch_limit));
   EXPECT_EQ(scratch, renumbered_ones(200).substr(0, scratch.size()));
 }
 
@@ -241,7 +241,7 @@ TEST_F(RenumberTest, ReadOnlyListingIsAccessDeniedAndTheScratchIsComplete) {
   listing_name = directory_ + "/SRC/PROG.LST";
   const std::string listing = listing_of_ones(3);
   write_file(listing_name, listing);
-  chmod(listing_name.c_str(), 0444);
+  testing::make_read_only(listing_name);
   EXPECT_EQ(renumber_failure(), failure::access_denied);
   EXPECT_EQ(read_file(listing_name), listing);
   EXPECT_EQ(scratch_text(), renumbered_ones(3) + summary_with_warnings + "\r\n");
@@ -258,19 +258,28 @@ TEST_F(RenumberTest, ExistingScratchFileIsLeftAlone) {
 
 TEST_F(RenumberTest, ScratchNamesTakenByOtherEntriesAreLeftAlone) {
   fs::create_directory(directory_ + "/TEMP.TXT");
-  fs::create_symlink("missing.txt", directory_ + "/TEMP1.TXT");
+  const bool has_links = testing::missing_facility(testing::Facility::symbolic_links).empty();
+  if (has_links)
+    fs::create_symlink("missing.txt", directory_ + "/TEMP1.TXT");
+  else
+    write_file(directory_ + "/TEMP1.TXT", "kept\r\n");
   write_file(directory_ + "/temp2.txt", "lower case\r\n");
   write_file(listing_name, listing_of_ones(3));
   renumber_listing();
   EXPECT_EQ(read_file(listing_name), renumbered_ones(3) + summary_with_warnings + "\r\n");
   EXPECT_TRUE(fs::is_empty(directory_ + "/TEMP.TXT"));
-  EXPECT_EQ(fs::read_symlink(directory_ + "/TEMP1.TXT"), "missing.txt");
+  if (has_links) {
+    EXPECT_EQ(fs::read_symlink(directory_ + "/TEMP1.TXT"), "missing.txt");
+  } else {
+    EXPECT_EQ(read_file(directory_ + "/TEMP1.TXT"), "kept\r\n");
+  }
   EXPECT_EQ(read_file(directory_ + "/temp2.txt"), "lower case\r\n");
   EXPECT_EQ(names_in(directory_),
             (std::set<std::string>{"PROG.LST", "TEMP.TXT", "TEMP1.TXT", "temp2.txt"}));
 }
 
 TEST_F(RenumberTest, ScratchThatIsALinkLeavesItsTargetAlone) {
+  MORVANE_SKIP_WITHOUT(testing::Facility::symbolic_links);
   write_file(directory_ + "/target.txt", "target of a link\r\n");
   fs::create_symlink("target.txt", directory_ + "/TEMP.TXT");
   write_file(listing_name, listing_of_ones(3));
@@ -290,20 +299,23 @@ TEST_F(RenumberTest, ListingNamedInOtherCaseIsReplacedUnderItsOwnName) {
 }
 
 TEST_F(RenumberTest, ListingOnAnotherFileSystemThanTheScratch) {
+  const std::string other_root = testing::other_file_system_root();
+  if (other_root.empty())
+    GTEST_SKIP() << "no second file system on this machine";
   std::optional<testing::WorkDir> other;
-  try {
-    other.emplace("/dev/shm");
-  } catch (const std::runtime_error &) {
-    GTEST_SKIP() << "no /dev/shm";
-  }
+  other.emplace(other_root);
   write_file(listing_name, listing_of_ones(2));
-  chmod(listing_name.c_str(), 0640);
+  const bool has_mode_bits = testing::missing_facility(testing::Facility::mode_bits).empty();
+  if (has_mode_bits)
+    fs::permissions(listing_name, fs::perms(0640));
   renumber_listing();
   EXPECT_EQ(read_file(listing_name), renumbered_ones(2) + summary_with_warnings + "\r\n");
   EXPECT_EQ(names_in(directory_), std::set<std::string>{"PROG.LST"});
   EXPECT_TRUE(names_in(other->path()).empty());
-  EXPECT_EQ(fs::status(listing_name).permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  if (has_mode_bits) {
+    EXPECT_EQ(fs::status(listing_name).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  }
 }
 
 } // namespace

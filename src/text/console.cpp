@@ -1,5 +1,6 @@
 #include "text/console.h"
 
+#include "text/host_console.h"
 #include "text/print_forms.h"
 
 #include <cstddef>
@@ -24,7 +25,7 @@ std::ostream &console_stream() {
 }
 
 void new_row() {
-  console_stream().put('\n');
+  console_stream() << console_row_end;
   console.col = 0;
 }
 

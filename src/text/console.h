@@ -1,6 +1,7 @@
 #pragma once
 
-// The console: a transcript of an emulated 80-column text screen, one "\n" ending each row.
+// The console: a transcript of an emulated 80-column text screen, each row ended as the host
+// ends lines (`console_row_end`).
 
 #include "text/numbers.h"
 

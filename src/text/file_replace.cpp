@@ -96,19 +96,15 @@ Text scratch_name(std::uint64_t number) {
 
 Text path_in(std::string_view directory, std::string_view name) {
   Text path(directory);
-  const std::string_view separators = host_path_separators();
-  if (!path.empty() && separators.find(path.back()) == std::string_view::npos)
-    path += separators.front();
+  if (host_directory_length(path) != path.size())
+    path += host_path_separators().front();
   path += name;
   return path;
 }
 
-// The directory part of `path`: "" for a bare name, the root for a name in the root.
+// The directory part of `path`, its last separator included: "" for a bare name.
 std::string_view directory_of(std::string_view path) {
-  const std::size_t slash = path.find_last_of(host_path_separators());
-  if (slash == std::string_view::npos)
-    return {};
-  return path.substr(0, slash == 0 ? 1 : slash);
+  return path.substr(0, host_directory_length(path));
 }
 
 [[noreturn]] void close_and_raise(HostFile &file, int failure_number, Position position) {

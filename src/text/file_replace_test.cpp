@@ -5,6 +5,7 @@
 #include "support/file_size_limit.h"
 #include "support/work_dir.h"
 #include "text/failure.h"
+#include "text/host_files.h"
 #include "text/line_files.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <optional>
 #include <set>
-#include <sys/stat.h>
 
 namespace morvane {
 namespace {
@@ -24,10 +24,12 @@ using testing::names_in;
 using testing::read_file;
 using testing::write_file;
 
-mode_t permissions_of(const fs::path &path) {
-  struct stat status {};
-  EXPECT_EQ(stat(path.c_str(), &status), 0);
-  return status.st_mode & 07777;
+unsigned permissions_of(const fs::path &path) {
+  return static_cast<unsigned>(fs::status(path).permissions() & fs::perms::mask);
+}
+
+bool has_mode_bits() {
+  return testing::missing_facility(testing::Facility::mode_bits).empty();
 }
 
 // Every test works in a fresh directory, which is the working directory of its paths.
@@ -46,16 +48,9 @@ protected:
     return path;
   }
 
-  // A fresh directory on another file system than the working directory.
-  fs::path other_file_system() {
-    const fs::path there = other.emplace("/dev/shm").path;
-    struct stat here_status {};
-    struct stat there_status {};
-    stat(directory.c_str(), &here_status);
-    stat(there.c_str(), &there_status);
-    EXPECT_NE(here_status.st_dev, there_status.st_dev);
-    return there;
-  }
+  // A fresh directory on another file system than the working directory; the test has checked
+  // that the host offers one.
+  fs::path other_file_system() { return other.emplace(testing::other_file_system_root()).path; }
 
   testing::WorkDir work_dir;
   const fs::path directory{work_dir.path()};
@@ -71,22 +66,29 @@ TEST_F(FileReplaceTest, ScratchLeavesEveryExistingEntryUntouched) {
   const struct {
     const char *name;
     void (*make)(const fs::path &taken);
+    bool is_link;
   } cases[] = {
-      {"file", [](const fs::path &taken) { write_file(taken, "keep"); }},
-      {"directory", [](const fs::path &taken) { fs::create_directory(taken); }},
+      {"file", [](const fs::path &taken) { write_file(taken, "keep"); }, false},
+      {"directory", [](const fs::path &taken) { fs::create_directory(taken); }, false},
       {"dangling_link",
-       [](const fs::path &taken) { fs::create_symlink(taken.parent_path() / "target", taken); }},
+       [](const fs::path &taken) { fs::create_symlink(taken.parent_path() / "target", taken); },
+       true},
       {"case_variant",
-       [](const fs::path &taken) { write_file(taken.parent_path() / "temp.txt", "keep"); }},
+       [](const fs::path &taken) { write_file(taken.parent_path() / "temp.txt", "keep"); }, false},
   };
+  const bool has_links = testing::missing_facility(testing::Facility::symbolic_links).empty();
   for (const auto &c : cases) {
+    if (c.is_link && !has_links)
+      continue;
     for (const char *in : {"", "sub"}) {
       const fs::path place = directory / in;
       fs::create_directories(place);
       c.make(place / "TEMP.TXT");
       write_file(place / "TEMP1.TXT", "keep");
       const std::set<std::string> before = names_in(place);
-      const Text expected = std::string(in).empty() ? "TEMP2.TXT" : std::string(in) + "/TEMP2.TXT";
+      const std::string sub = in;
+      const Text expected =
+          sub.empty() ? "TEMP2.TXT" : sub + host_path_separators().front() + "TEMP2.TXT";
       EXPECT_EQ(write_scratch(in, "new"), expected) << c.name << " in " << in;
       EXPECT_EQ(read_file(directory / expected), "new");
       std::set<std::string> after = names_in(place);
@@ -129,21 +131,25 @@ TEST_F(FileReplaceTest, ScratchForgottenAtTheRunsEndStays) {
 
 TEST_F(FileReplaceTest, ReplacesInPlaceKeepingTheMode) {
   write_file(directory / "prog.lst", "old listing");
-  chmod((directory / "prog.lst").c_str(), 0640);
+  if (has_mode_bits())
+    fs::permissions(directory / "prog.lst", fs::perms(0640));
   const Text scratch = write_scratch("", "new listing");
   replace_file(scratch, "PROG.LST");
   EXPECT_EQ(read_file(directory / "prog.lst"), "new listing");
-  EXPECT_EQ(permissions_of(directory / "prog.lst"), 0640u);
+  if (has_mode_bits()) {
+    EXPECT_EQ(permissions_of(directory / "prog.lst"), 0640u);
+  }
   EXPECT_EQ(names_in(directory), std::set<std::string>{"prog.lst"});
 }
 
 TEST_F(FileReplaceTest, ReadOnlyTargetFails75KeepingBoth) {
   write_file(directory / "prog.lst", "old listing");
-  chmod((directory / "prog.lst").c_str(), 0444);
+  testing::make_read_only((directory / "prog.lst").string());
+  const unsigned read_only = permissions_of(directory / "prog.lst");
   const Text scratch = write_scratch("", "new listing");
   EXPECT_EQ(failure_raised_by([&] { replace_file(scratch, "prog.lst"); }), failure::access_denied);
   EXPECT_EQ(read_file(directory / "prog.lst"), "old listing");
-  EXPECT_EQ(permissions_of(directory / "prog.lst"), 0444u);
+  EXPECT_EQ(permissions_of(directory / "prog.lst"), read_only);
   EXPECT_EQ(read_file(directory / "TEMP.TXT"), "new listing");
 }
 
@@ -159,22 +165,30 @@ TEST_F(FileReplaceTest, MissingOrDirectoryTargetFailsKeepingTheScratch) {
 }
 
 TEST_F(FileReplaceTest, ReplacesOnAnotherFileSystem) {
+  if (testing::other_file_system_root().empty())
+    GTEST_SKIP() << "no second file system on this machine";
   const fs::path there = other_file_system();
   write_file(there / "prog.lst", "old listing");
-  chmod((there / "prog.lst").c_str(), 0604);
+  if (has_mode_bits())
+    fs::permissions(there / "prog.lst", fs::perms(0604));
   // The second scratch beside the target keeps clear of a TEMP.TXT there.
   write_file(there / "temp.txt", "keep");
   const std::string text(200000, 'n');
   const Text scratch = write_scratch("", text);
   replace_file(scratch, (there / "PROG.LST").string());
   EXPECT_EQ(read_file(there / "prog.lst"), text);
-  EXPECT_EQ(permissions_of(there / "prog.lst"), 0604u);
+  if (has_mode_bits()) {
+    EXPECT_EQ(permissions_of(there / "prog.lst"), 0604u);
+  }
   EXPECT_EQ(names_in(there), (std::set<std::string>{"prog.lst", "temp.txt"}));
   EXPECT_EQ(read_file(there / "temp.txt"), "keep");
   EXPECT_TRUE(names_in(directory).empty());
 }
 
 TEST_F(FileReplaceTest, FullDiskOnAnotherFileSystemLeavesTheTargetAndTheScratch) {
+  MORVANE_SKIP_WITHOUT(testing::Facility::file_size_limit);
+  if (testing::other_file_system_root().empty())
+    GTEST_SKIP() << "no second file system on this machine";
   const fs::path there = other_file_system();
   write_file(there / "prog.lst", "old listing");
   const std::string text(100000, 'n');

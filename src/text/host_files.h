@@ -44,6 +44,10 @@ enum class Links { followed, not_followed };
 // The characters that part a path's components, the first being the one to join them with.
 std::string_view host_path_separators();
 
+// How many leading characters of `path` name the directory it lies in, its last separator (or a
+// drive's ":") included: 0 for a bare name.
+std::size_t host_directory_length(std::string_view path);
+
 // Makes relative paths resolve against `directory` from now on, "" being the process's own
 // current directory.
 int set_working_directory(std::string_view directory);

@@ -172,6 +172,11 @@ std::string_view host_path_separators() {
   return "/";
 }
 
+std::size_t host_directory_length(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
 int set_working_directory(std::string_view directory) {
   int fd = AT_FDCWD;
   if (!directory.empty()) {

@@ -11,8 +11,6 @@
 #include <filesystem>
 #include <iterator>
 #include <set>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <vector>
 
 namespace morvane {
@@ -279,11 +277,15 @@ TEST_F(LineFilesTest, WhatIsWrittenStaysWhenTheRunEndsWithTheFileOpen) {
 
 TEST_F(LineFilesTest, OpenOutputEmptiesAnExistingFile) {
   put("old.txt", "old text\r\n");
-  chmod(at("old.txt").c_str(), 0640);
+  const bool has_mode_bits = testing::missing_facility(testing::Facility::mode_bits).empty();
+  if (has_mode_bits)
+    fs::permissions(at("old.txt"), fs::perms(0640));
   open_output("old.txt", 2);
   close_all();
   EXPECT_EQ(contents("old.txt"), "");
-  EXPECT_EQ(fs::status(at("old.txt")).permissions(), fs::perms(0640));
+  if (has_mode_bits) {
+    EXPECT_EQ(fs::status(at("old.txt")).permissions(), fs::perms(0640));
+  }
   open_input("old.txt", 1);
   EXPECT_TRUE(at_end(1));
   EXPECT_EQ(failure_raised_by([] { read_line(1); }), failure::read_past_end);
@@ -311,16 +313,19 @@ TEST_F(LineFilesTest, NamesResolveIgnoringCase) {
 TEST_F(LineFilesTest, FailedOpensRaiseTheirNumbers) {
   put("file.txt", "text");
   put("read-only.txt", "keep");
-  chmod(at("read-only.txt").c_str(), 0444);
+  testing::make_read_only(at("read-only.txt").string());
   fs::create_directory(at("sub"));
-  fs::create_symlink("loop", at("loop"));
+  const bool has_links = testing::missing_facility(testing::Facility::symbolic_links).empty();
+  if (has_links)
+    fs::create_symlink("loop", at("loop"));
   const struct {
     const char *name;
     std::string path;
     bool for_output;
     int failure_number;
+    bool needs_links = false;
   } cases[] = {
-      {"loop_of_links", "loop/x.lst", false, failure::path_not_found},
+      {"loop_of_links", "loop/x.lst", false, failure::path_not_found, true},
       {"empty_path", "", false, failure::bad_path},
       {"empty_path_output", "", true, failure::bad_path},
       {"star", "*.LST", false, failure::bad_path},
@@ -335,6 +340,8 @@ TEST_F(LineFilesTest, FailedOpensRaiseTheirNumbers) {
       {"name_too_long", std::string(300, 'n'), false, failure::bad_path},
   };
   for (const auto &c : cases) {
+    if (c.needs_links && !has_links)
+      continue;
     const int number = failure_raised_by([&] {
       if (c.for_output)
         open_output(c.path, 1);
@@ -353,10 +360,12 @@ TEST_F(LineFilesTest, FailedOpensRaiseTheirNumbers) {
 // What takes the report's name between the open check and the report is never written through
 // or waited on.
 TEST_F(LineFilesTest, OpenOutputTakesARegularFileOfItsOwnNameAlone) {
+  MORVANE_SKIP_WITHOUT(testing::Facility::symbolic_links);
+  MORVANE_SKIP_WITHOUT(testing::Facility::fifos);
   put("target.txt", "not the tool's");
   fs::create_symlink("target.txt", at("link.ref"));
   fs::create_symlink("never-made.txt", at("dangling.ref"));
-  ASSERT_EQ(mkfifo(at("fifo.ref").c_str(), 0644), 0);
+  testing::make_fifo(at("fifo.ref").string());
   for (const char *path : {"link.ref", "LINK.REF", "dangling.ref", "fifo.ref"})
     EXPECT_EQ(failure_raised_by([&] { open_output(path, 2); }), failure::access_denied) << path;
   EXPECT_EQ(contents("target.txt"), "not the tool's");
@@ -368,21 +377,26 @@ TEST_F(LineFilesTest, OpenOutputTakesARegularFileOfItsOwnNameAlone) {
 TEST_F(LineFilesTest, TrialOpenKeepsContentsAndRefusesAsOpenOutputDoes) {
   put("old.ref", "old report");
   put("read-only.ref", "keep");
-  chmod(at("read-only.ref").c_str(), 0444);
-  fs::create_symlink("old.ref", at("link.ref"));
+  testing::make_read_only(at("read-only.ref").string());
+  std::vector<const char *> refused = {"read-only.ref"};
+  if (testing::missing_facility(testing::Facility::symbolic_links).empty()) {
+    fs::create_symlink("old.ref", at("link.ref"));
+    refused.push_back("link.ref");
+  }
   open_output_keeping_contents("OLD.REF", 1);
   close_all();
   EXPECT_EQ(contents("old.ref"), "old report");
   open_output_keeping_contents("new.ref", 1);
   close_all();
   EXPECT_EQ(contents("new.ref"), "");
-  for (const char *path : {"read-only.ref", "link.ref"})
+  for (const char *path : refused)
     EXPECT_EQ(failure_raised_by([&] { open_output_keeping_contents(path, 1); }),
               failure::access_denied)
         << path;
 }
 
 TEST_F(LineFilesTest, DeleteIfLinkLeavesTheTargetAndAnythingElse) {
+  MORVANE_SKIP_WITHOUT(testing::Facility::symbolic_links);
   put("target.txt", "not the tool's");
   put("plain.ref", "a report");
   fs::create_symlink("target.txt", at("link.ref"));
@@ -435,8 +449,13 @@ TEST_F(LineFilesTest, CreateNewFileNeverTakesAnExistingName) {
   put("taken.txt", "keep");
   put("variant.txt", "keep");
   fs::create_directory(at("dir.txt"));
-  fs::create_symlink("never-made.txt", at("dangling.txt"));
-  for (const char *path : {"taken.txt", "VARIANT.TXT", "dir.txt", "dangling.txt"}) {
+  std::vector<const char *> taken = {"taken.txt", "VARIANT.TXT", "dir.txt"};
+  const bool has_links = testing::missing_facility(testing::Facility::symbolic_links).empty();
+  if (has_links) {
+    fs::create_symlink("never-made.txt", at("dangling.txt"));
+    taken.push_back("dangling.txt");
+  }
+  for (const char *path : taken) {
     NewFile created;
     EXPECT_EQ(create_new_file(path, created), failure::file_exists) << path;
     EXPECT_FALSE(is_open(created.file)) << path;
@@ -444,7 +463,7 @@ TEST_F(LineFilesTest, CreateNewFileNeverTakesAnExistingName) {
   EXPECT_EQ(contents("taken.txt"), "keep");
   EXPECT_EQ(contents("variant.txt"), "keep");
   EXPECT_FALSE(fs::exists(at("never-made.txt")));
-  EXPECT_FALSE(fs::exists(at("VARIANT.TXT")));
+  EXPECT_EQ(testing::names_in(directory.string()).count("VARIANT.TXT"), 0u);
   NewFile missing_directory;
   EXPECT_EQ(create_new_file("nodir/NEW.TXT", missing_directory), failure::path_not_found);
 
@@ -461,7 +480,7 @@ TEST_F(LineFilesTest, CreateNewFileNeverTakesAnExistingName) {
 TEST_F(LineFilesTest, DeleteFile) {
   put("gone.txt", "x");
   put("read-only.txt", "keep");
-  chmod(at("read-only.txt").c_str(), 0444);
+  testing::make_read_only(at("read-only.txt").string());
   fs::create_directory(at("sub"));
   delete_file("GONE.TXT");
   EXPECT_FALSE(fs::exists(at("gone.txt")));
@@ -491,7 +510,7 @@ TEST_F(LineFilesTest, RenameOntoAnExistingFileTouchesNothing) {
   EXPECT_EQ(failure_raised_by([] { rename_file("old.txt", "NEW.TXT"); }), failure::file_exists);
   EXPECT_EQ(contents("old.txt"), "old");
   EXPECT_EQ(contents("new.txt"), "new");
-  EXPECT_FALSE(fs::exists(at("NEW.TXT")));
+  EXPECT_EQ(testing::names_in(directory.string()), (std::set<std::string>{"new.txt", "old.txt"}));
 }
 
 TEST_F(LineFilesTest, RenameFailuresRaiseTheirNumbers) {
@@ -521,7 +540,10 @@ TEST_F(LineFilesTest, RenameFailuresRaiseTheirNumbers) {
 }
 
 TEST_F(LineFilesTest, RenameToAnotherFileSystemFails74) {
-  const testing::TempDir other("/dev/shm");
+  const std::string other_root = testing::other_file_system_root();
+  if (other_root.empty())
+    GTEST_SKIP() << "no second file system on this machine";
+  const testing::TempDir other(other_root);
   put("old.txt", "old");
   EXPECT_EQ(failure_raised_by([&] { rename_file("old.txt", other / "new.txt"); }),
             failure::other_drive);
@@ -564,10 +586,11 @@ int write_test_lines(int count) {
 }
 
 TEST_F(LineFilesTest, FullFileFails61LeavingWhatAnUnbufferedWriterLeaves) {
+  MORVANE_SKIP_WITHOUT(testing::Facility::file_size_limit);
   const struct {
     const char *name;
     int lines;
-    rlim_t limit;
+    long limit;
     int status;
   } cases[] = {
       {"full_during_writing", 1000, 150001, 0},    {"full_at_a_block_edge", 1000, 65536, 0},
@@ -581,7 +604,8 @@ TEST_F(LineFilesTest, FullFileFails61LeavingWhatAnUnbufferedWriterLeaves) {
         testing::run_with_file_size_limit(c.limit, [lines] { return write_test_lines(lines); }),
         c.status)
         << c.name;
-    EXPECT_EQ(contents("out.txt"), test_lines(c.lines).substr(0, c.limit)) << c.name;
+    EXPECT_EQ(contents("out.txt"), test_lines(c.lines).substr(0, static_cast<std::size_t>(c.limit)))
+        << c.name;
   }
 }
 
@@ -597,6 +621,7 @@ int write_then_end_quietly() {
 }
 
 TEST_F(LineFilesTest, QuietCloseOfAFullFileLeavesWhatFits) {
+  MORVANE_SKIP_WITHOUT(testing::Facility::file_size_limit);
   EXPECT_EQ(testing::run_with_file_size_limit(30000, write_then_end_quietly), 0);
   EXPECT_EQ(contents("out.txt"), test_lines(200).substr(0, 30000));
 }
@@ -626,6 +651,7 @@ int failure_after_held_output(bool fits) {
 }
 
 TEST_F(LineFilesTest, HeldOutputThatCannotBeWrittenOutIsTheFailure) {
+  MORVANE_SKIP_WITHOUT(testing::Facility::file_size_limit);
   EXPECT_EQ(testing::run_with_file_size_limit(500, [] { return failure_after_held_output(false); }),
             0);
   EXPECT_EQ(contents("out.txt"), std::string(500, 'x'));
@@ -635,6 +661,7 @@ TEST_F(LineFilesTest, HeldOutputThatCannotBeWrittenOutIsTheFailure) {
 }
 
 TEST_F(LineFilesTest, CloseAllClosesEveryFileWhenAWriteOutFails) {
+  MORVANE_SKIP_WITHOUT(testing::Facility::file_size_limit);
   put("in.lst", "A\r\n");
   EXPECT_EQ(testing::run_with_file_size_limit(10, close_all_closes_every_file), 0);
 }

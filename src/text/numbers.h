@@ -25,9 +25,14 @@ enum class Rounding : std::uint8_t {
   integer_arithmetic, // exact integer arithmetic, on every host
 };
 
-// True where long double is the 80-bit extended format itself.
+// 0 where the build knows the C library's strtold to round some values wrongly.
+#ifndef MORVANE_STRTOLD_EXACT
+#define MORVANE_STRTOLD_EXACT 1
+#endif
+
+// True where long double is the 80-bit extended format itself and strtold rounds into it exactly.
 inline constexpr bool extended_hardware_built =
-    LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && LDBL_MIN_EXP == -16381;
+    MORVANE_STRTOLD_EXACT && LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && LDBL_MIN_EXP == -16381;
 
 // The rounding `text_value` uses on this host.
 inline constexpr Rounding host_rounding =

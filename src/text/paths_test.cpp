@@ -38,6 +38,7 @@ TEST(NamesMatchIgnoringCase, ComparesCapitals) {
 class ResolvePathTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    MORVANE_SKIP_WITHOUT(testing::Facility::case_sensitive_names);
     for (const char *sub : {"src", "src/deep", "twins"})
       fs::create_directory(directory / sub);
     for (const char *file : {"src/foo.lst", "src/deep/bar.lst", "twins/fOO.lst", "twins/Foo.lst",

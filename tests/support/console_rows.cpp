@@ -1,5 +1,7 @@
 #include "support/console_rows.h"
 
+#include "text/host_console.h"
+
 #ifndef MORVANE_VERSION
 #define MORVANE_VERSION "unknown"
 #endif
@@ -24,6 +26,17 @@ std::string renumbering_console(std::string_view listing_name, int labels) {
 
 std::string failure_line(int number, int position) {
   return "Error " + std::to_string(number) + " at pgm-ctr: " + std::to_string(position) + "\n";
+}
+
+std::string as_host_rows(std::string_view rows) {
+  std::string ended;
+  for (const char c : rows) {
+    if (c == '\n')
+      ended += console_row_end;
+    else
+      ended += c;
+  }
+  return ended;
 }
 
 } // namespace morvane::testing

@@ -22,4 +22,7 @@ inline const std::string ordinary_tail = "Reading label definitions\nReading lab
 // The failure report's row "Error N at pgm-ctr: P".
 std::string failure_line(int number, int position);
 
+// `rows` with each "\n" as this host ends a console row, for a console written in the process.
+std::string as_host_rows(std::string_view rows);
+
 } // namespace morvane::testing

@@ -4,6 +4,7 @@
 // and every file it leaves behind compared byte for byte.
 
 #include "support/console_rows.h"
+#include "support/host_faults.h"
 #include "support/listing_lines.h"
 #include "support/temp_dir.h"
 
@@ -18,7 +19,9 @@ struct RunResult {
 };
 
 // Runs the morvane binary in `directory` with `arguments`; `file_size_limit` > 0 caps the size
-// of every file it writes (a full disk).
+// of every file it writes (a full disk). The console comes back with rows ended by "\n": a host
+// whose programs end rows with CR LF has each CR LF turned into "\n" when every row has one.
+// Each host has its own implementation (e2e_posix.cpp, e2e_win32.cpp).
 RunResult run_tool(const std::string &directory, const std::vector<std::string> &arguments,
                    long file_size_limit = 0);
 

@@ -1,32 +1,16 @@
 #pragma once
 
-// A full disk at a known byte: the file size limit of a child process.
+// A full disk at a known byte: the file size limit of a child process, on a host that has one
+// (`missing_facility(Facility::file_size_limit)` says why a host has not).
 
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <functional>
 
 namespace morvane::testing {
 
-// Runs `action` in a child process whose files may not grow past `limit` bytes, with SIGXFSZ
-// ignored so that a write past it fails; the child exits with what `action` returns. Gives that
-// exit status, 100 + the signal that ended the child, or -1 when no child could be run.
-template <typename Action> int run_with_file_size_limit(rlim_t limit, Action action) {
-  const pid_t child = fork();
-  if (child < 0)
-    return -1;
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit file_size{limit, limit};
-    setrlimit(RLIMIT_FSIZE, &file_size);
-    _exit(action());
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child)
-    return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
+// Runs `action` in a child process whose files may not grow past `limit` bytes, with the signal
+// for passing it ignored so that a write past it fails; the child exits with what `action`
+// returns. Gives that exit status, 100 + the signal that ended the child, or -1 when no child
+// could be run.
+int run_with_file_size_limit(long limit, const std::function<int()> &action);
 
 } // namespace morvane::testing

@@ -1,50 +1,31 @@
 #include "support/temp_dir.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace morvane::testing {
-
-namespace {
-
-std::string make_temp_dir(const std::string &parent) {
-  std::string pattern = parent + "/morvane-test-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("mkdtemp failed in " + parent);
-  return pattern;
-}
-
-std::string temp_root() {
-  const char *root = std::getenv("TMPDIR");
-  return root != nullptr && *root != '\0' ? root : "/tmp";
-}
-
-} // namespace
 
 TempDir::TempDir() : path(make_temp_dir(temp_root())) {}
 
 TempDir::TempDir(const std::string &parent) : path(make_temp_dir(parent)) {}
 
 TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
+  remove_tree(path);
 }
 
-void write_file(const std::string &path, std::string_view bytes) {
+void write_file(const std::filesystem::path &path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out)
-    throw std::runtime_error("cannot write " + path);
+    throw std::runtime_error("cannot write " + path.string());
 }
 
-std::string read_file(const std::string &path) {
+std::string read_file(const std::filesystem::path &path) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
-    throw std::runtime_error("cannot read " + path);
+    throw std::runtime_error("cannot read " + path.string());
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();

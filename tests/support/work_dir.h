@@ -19,7 +19,7 @@ namespace morvane::testing {
 struct WorkDir {
   TempDir directory;
 
-  explicit WorkDir(const std::string &parent = "/tmp") : directory(parent) {
+  explicit WorkDir(const std::string &parent = temp_root()) : directory(parent) {
     if (set_working_directory(directory.path) != 0)
       throw std::runtime_error("cannot open " + directory.path);
   }
@@ -33,7 +33,7 @@ struct WorkDir {
 };
 
 // The names of the entries in `directory`, of every type.
-inline std::set<std::string> names_in(const std::string &directory) {
+inline std::set<std::string> names_in(const std::filesystem::path &directory) {
   std::set<std::string> names;
   for (const std::filesystem::directory_entry &entry :
        std::filesystem::directory_iterator(directory))
