@@ -1,6 +1,7 @@
 #include "crossref/matcher.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 
@@ -123,13 +124,39 @@ void add_head(NameMatcher &matcher, std::uint32_t bytes, std::size_t length,
 
 // ---- Building
 
+// A name's number with its first eight bytes as one number (0 past its end), which decides its
+// place in byte order unless another name has the same eight.
+struct Keyed {
+  std::uint64_t key;
+  std::uint32_t number;
+};
+
+// Stable sort by key, a byte at a time from the lowest: no comparison decides a branch, as those
+// of a comparison sort do at random.
+void sort_by_key(std::vector<Keyed> &keyed) {
+  std::vector<Keyed> sorted(keyed.size());
+  for (unsigned shift = 0; shift < 64; shift += 8) {
+    std::array<std::size_t, 257> starts{};
+    for (const Keyed &entry : keyed) {
+      ++starts[((entry.key >> shift) & 0xFFU) + 1];
+    }
+    if (starts[((keyed.front().key >> shift) & 0xFFU) + 1] == keyed.size()) {
+      continue; // every key has the same byte here
+    }
+    for (std::size_t byte = 1; byte < starts.size(); ++byte) {
+      starts[byte] += starts[byte - 1];
+    }
+    for (const Keyed &entry : keyed) {
+      sorted[starts[(entry.key >> shift) & 0xFFU]++] = entry;
+    }
+    keyed.swap(sorted);
+  }
+}
+
 // The numbers of the non-empty names in byte order of their names, equal names in ascending
-// order. The first eight bytes, compared as one number, decide almost every comparison.
+// order. The first eight bytes decide almost every place; names that share them are put in
+// order by all their bytes.
 std::vector<std::uint32_t> sorted_order(const std::vector<std::string_view> &names) {
-  struct Keyed {
-    std::uint64_t key;
-    std::uint32_t number;
-  };
   std::vector<Keyed> keyed;
   keyed.reserve(names.size());
   for (std::size_t number = 0; number < names.size(); ++number) {
@@ -143,13 +170,22 @@ std::vector<std::uint32_t> sorted_order(const std::vector<std::string_view> &nam
     }
     keyed.push_back({key, static_cast<std::uint32_t>(number)});
   }
-  std::sort(keyed.begin(), keyed.end(), [&names](const Keyed &a, const Keyed &b) {
-    if (a.key != b.key) {
-      return a.key < b.key;
+  if (keyed.empty()) {
+    return {};
+  }
+  sort_by_key(keyed);
+  // Within a run of one key the numbers still ascend, so a stable sort by the whole name keeps
+  // equal names in ascending order.
+  for (auto run = keyed.begin(); run != keyed.end();) {
+    const auto run_end = std::find_if(run, keyed.end(),
+                                      [&run](const Keyed &entry) { return entry.key != run->key; });
+    if (run_end - run > 1) {
+      std::stable_sort(run, run_end, [&names](const Keyed &a, const Keyed &b) {
+        return names[a.number] < names[b.number];
+      });
     }
-    const int order = names[a.number].compare(names[b.number]);
-    return order != 0 ? order < 0 : a.number < b.number;
-  });
+    run = run_end;
+  }
   std::vector<std::uint32_t> order(keyed.size());
   std::transform(keyed.begin(), keyed.end(), order.begin(),
                  [](const Keyed &entry) { return entry.number; });
