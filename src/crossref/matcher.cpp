@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 namespace morvane {
 
@@ -13,6 +14,7 @@ constexpr std::int32_t no_name = -1;
 constexpr std::uint32_t length_bits = 3; // the head length in the low bits of a slot's tag
 constexpr std::size_t three_bytes = 3;
 constexpr std::size_t filter_word_bits = 64;
+constexpr std::size_t word_bytes = sizeof(std::uint64_t);
 
 unsigned char byte_at(std::string_view text, std::size_t offset) {
   return static_cast<unsigned char>(text[offset]);
@@ -199,7 +201,7 @@ void collect_distinct(NameMatcher &matcher, const std::vector<std::string_view> 
   for (const std::uint32_t member : matcher.members) {
     total_length += names[member].size();
   }
-  matcher.name_bytes.reserve(total_length);
+  matcher.name_bytes.reserve(total_length + word_bytes);
   matcher.distinct.reserve(matcher.members.size() + 1);
   std::string_view previous;
   for (std::size_t k = 0; k < matcher.members.size(); ++k) {
@@ -215,6 +217,8 @@ void collect_distinct(NameMatcher &matcher, const std::vector<std::string_view> 
   }
   matcher.distinct.push_back({static_cast<std::uint32_t>(matcher.name_bytes.size()), 0,
                               static_cast<std::uint32_t>(matcher.members.size()), 0, 0, no_name});
+  // Room behind the last name for a comparison a word at a time.
+  matcher.name_bytes.insert(matcher.name_bytes.end(), word_bytes, '\0');
 }
 
 bool same_head(std::string_view a, std::string_view b) {
@@ -302,12 +306,29 @@ void report_chain(const Search &search, std::int32_t d) {
 }
 
 // Whether `rest` begins with `name`, whose first `known` bytes it is known to hold. Most names
-// are short, so a loop beats a call.
+// are short: the bytes after those are compared eight at a time where the text has eight to
+// read (a name in `name_bytes` has room behind it), which decides one branch whatever the
+// name's length, and one by one at the text's end.
 bool begins_with(std::string_view rest, std::string_view name, std::size_t known) {
   if (name.size() > rest.size()) {
     return false;
   }
-  for (std::size_t k = known; k < name.size(); ++k) {
+  std::size_t k = known;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; k < name.size() && rest.size() - k >= word_bytes; k += word_bytes) {
+      std::uint64_t text_word = 0;
+      std::uint64_t name_word = 0;
+      std::memcpy(&text_word, rest.data() + k, word_bytes);
+      std::memcpy(&name_word, name.data() + k, word_bytes);
+      const std::size_t left = name.size() - k;
+      const std::uint64_t mask =
+          left >= word_bytes ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * left)) - 1;
+      if (((text_word ^ name_word) & mask) != 0) {
+        return false;
+      }
+    }
+  }
+  for (; k < name.size(); ++k) {
     if (name[k] != rest[k]) {
       return false;
     }
