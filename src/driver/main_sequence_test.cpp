@@ -1,7 +1,8 @@
 #include "driver/main_sequence.h"
 
 #include "support/console_rows.h"
-#include "support/e2e.h"
+#include "support/listing_lines.h"
+#include "support/temp_dir.h"
 #include "text/failure.h"
 #include "text/host_files.h"
 

@@ -1,7 +1,7 @@
 #include "text/host_files_posix.h"
 
-#include "support/e2e.h"
 #include "support/failures.h"
+#include "support/temp_dir.h"
 #include "support/work_dir.h"
 #include "text/failure.h"
 #include "text/line_files.h"

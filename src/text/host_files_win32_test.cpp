@@ -1,7 +1,8 @@
 #include "text/host_files_win32.h"
 
-#include "support/e2e.h"
 #include "support/failures.h"
+#include "support/host_faults.h"
+#include "support/temp_dir.h"
 #include "support/work_dir.h"
 #include "text/failure.h"
 #include "text/file_replace.h"

@@ -1,8 +1,9 @@
 #include "text/line_files.h"
 
-#include "support/e2e.h"
 #include "support/failures.h"
 #include "support/file_size_limit.h"
+#include "support/host_faults.h"
+#include "support/temp_dir.h"
 #include "support/work_dir.h"
 #include "text/failure.h"
 

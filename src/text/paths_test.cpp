@@ -1,6 +1,7 @@
 #include "text/paths.h"
 
-#include "support/e2e.h"
+#include "support/host_faults.h"
+#include "support/temp_dir.h"
 #include "support/work_dir.h"
 #include "text/failure.h"
 #include "text/host_files.h"
