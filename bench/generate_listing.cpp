@@ -155,13 +155,11 @@ struct Output {
 };
 
 void flush_output(Output &output) {
-  if (output.pending.empty()) {
+  if (output.pending.empty())
     return;
-  }
   if (std::fwrite(output.pending.data(), 1, output.pending.size(), output.file) !=
-      output.pending.size()) {
+      output.pending.size())
     output.failed = true;
-  }
   output.pending.clear();
 }
 
@@ -169,9 +167,8 @@ void write_listing_line(Output &output, std::string_view line) {
   output.pending.append(line);
   output.pending.append("\r\n");
   output.bytes_written += line.size() + 2;
-  if (output.pending.size() >= write_block_size) {
+  if (output.pending.size() >= write_block_size)
     flush_output(output);
-  }
 }
 
 // The running state of the listing being written.
@@ -186,21 +183,18 @@ struct Listing {
 };
 
 void append_hex(std::string &text, std::uint32_t value, int digits) {
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
     text.push_back(hex_digits[(value >> shift) & 0xFU]);
-  }
 }
 
 void append_random_bytes(Listing &listing, int count) {
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count; ++i)
     append_hex(listing.line, static_cast<std::uint32_t>(random_below(listing.random, 256)), 2);
-  }
 }
 
 void pad_to(std::string &text, std::size_t width) {
-  if (text.size() < width) {
+  if (text.size() < width)
     text.append(width - text.size(), ' ');
-  }
 }
 
 // Characters 1 to 18 of a code or data line: the address, a blank and `byte_count` object bytes.
@@ -259,9 +253,8 @@ void append_instruction(Listing &listing, int name_count) {
 }
 
 void append_trailing_comment(Listing &listing, std::size_t source_begin) {
-  if (!random_chance(listing.random, 0.25)) {
+  if (!random_chance(listing.random, 0.25))
     return;
-  }
   pad_to(listing.line, source_begin + comment_column);
   listing.line.push_back(' ');
   listing.line.append("; ");
@@ -274,9 +267,8 @@ int draw_reference_count(Listing &listing) {
   const auto whole = static_cast<long>(mean);
   long count =
       static_cast<long>(random_below(listing.random, static_cast<std::size_t>(2 * whole + 1)));
-  if (random_chance(listing.random, mean - static_cast<double>(whole))) {
+  if (random_chance(listing.random, mean - static_cast<double>(whole)))
     ++count;
-  }
   return count > largest_reference_count ? largest_reference_count : static_cast<int>(count);
 }
 
@@ -287,9 +279,8 @@ enum class LabelForm { data_bytes, data_words, equate, procedure, alone, code };
 LabelForm pick_label_form(Listing &listing, int name_count) {
   const std::size_t draw = random_below(listing.random, 8);
   const LabelForm form = draw < 5 ? static_cast<LabelForm>(draw) : LabelForm::code;
-  if (name_count > 0 && (form == LabelForm::procedure || form == LabelForm::alone)) {
+  if (name_count > 0 && (form == LabelForm::procedure || form == LabelForm::alone))
     return LabelForm::code;
-  }
   return form;
 }
 
@@ -442,18 +433,15 @@ void write_closing_lines(Listing &listing, Output &output) {
 }
 
 long line_number_of(const Options &options, long index) {
-  if (options.first_block == 0 || index < options.first_block) {
+  if (options.first_block == 0 || index < options.first_block)
     return index + 1;
-  }
   return (index - options.first_block) % options.block_size + 1;
 }
 
 bool is_reserved(std::string_view name) {
-  for (std::string_view word : reserved_words) {
-    if (word == name) {
+  for (std::string_view word : reserved_words)
+    if (word == name)
       return true;
-    }
-  }
   return morvane::is_mnemonic(name);
 }
 
@@ -481,14 +469,12 @@ std::vector<std::string> make_names(Random &random, const Options &options, long
         options.name_min +
         static_cast<int>(random_below(random, static_cast<std::size_t>(length_choices)));
     std::string name = make_name(random, length);
-    if (is_reserved(name) || !taken.insert(name).second) {
+    if (is_reserved(name) || !taken.insert(name).second)
       continue;
-    }
     names.push_back(std::move(name));
   }
-  if (std::ssize(names) < count) {
+  if (std::ssize(names) < count)
     names.clear();
-  }
   return names;
 }
 
@@ -526,9 +512,8 @@ void write_listing_body(Listing &listing, Output &output) {
     if (options.target_bytes != 0) {
       const std::uint64_t fill_to = options.target_bytes * static_cast<std::uint64_t>(index + 1) /
                                     static_cast<std::uint64_t>(options.numbered_lines + 1);
-      while (output.bytes_written < fill_to) {
+      while (output.bytes_written < fill_to)
         write_unnumbered_line(listing, output, title);
-      }
     } else {
       const long lines_left = options.numbered_lines - index;
       while (unnumbered_left > 0 &&
@@ -569,9 +554,8 @@ bool write_names(const std::vector<std::string> &names, const std::string &path)
     return false;
   }
   bool written = true;
-  for (const std::string &name : names) {
+  for (const std::string &name : names)
     written = written && std::fprintf(file, "%s\n", name.c_str()) > 0;
-  }
   if (std::fclose(file) != 0 || !written) {
     std::perror(path.c_str());
     return false;
@@ -604,39 +588,28 @@ template <typename Number> bool parse_number(std::string_view text, Number &valu
 }
 
 bool parse_option(std::string_view name, std::string_view value, Options &options) {
-  if (name == "--lines") {
+  if (name == "--lines")
     return parse_number(value, options.numbered_lines);
-  }
-  if (name == "--labels") {
+  if (name == "--labels")
     return parse_number(value, options.label_lines);
-  }
-  if (name == "--refs") {
+  if (name == "--refs")
     return parse_number(value, options.references_per_line);
-  }
-  if (name == "--name-min") {
+  if (name == "--name-min")
     return parse_number(value, options.name_min);
-  }
-  if (name == "--name-max") {
+  if (name == "--name-max")
     return parse_number(value, options.name_max);
-  }
-  if (name == "--first-block") {
+  if (name == "--first-block")
     return parse_number(value, options.first_block);
-  }
-  if (name == "--block-size") {
+  if (name == "--block-size")
     return parse_number(value, options.block_size);
-  }
-  if (name == "--comments") {
+  if (name == "--comments")
     return parse_number(value, options.comment_fraction);
-  }
-  if (name == "--unnumbered") {
+  if (name == "--unnumbered")
     return parse_number(value, options.unnumbered_fraction);
-  }
-  if (name == "--target-bytes") {
+  if (name == "--target-bytes")
     return parse_number(value, options.target_bytes);
-  }
-  if (name == "--seed") {
+  if (name == "--seed")
     return parse_number(value, options.seed);
-  }
   if (name == "--output") {
     options.output_path = value;
     return !value.empty();
@@ -666,31 +639,24 @@ bool parse_arguments(int argc, char **argv, Options &options) {
 
 // The reason the options cannot make a listing, or empty.
 std::string_view options_fault(const Options &options) {
-  if (options.output_path.empty() || options.names_path.empty()) {
+  if (options.output_path.empty() || options.names_path.empty())
     return "--output and --names are required";
-  }
-  if (options.numbered_lines < 1 || options.label_lines < 1) {
+  if (options.numbered_lines < 1 || options.label_lines < 1)
     return "--lines and --labels must be at least 1";
-  }
-  if (options.name_min < 1 || options.name_max < options.name_min || options.name_max > 31) {
+  if (options.name_min < 1 || options.name_max < options.name_min || options.name_max > 31)
     return "name lengths must satisfy 1 <= --name-min <= --name-max <= 31";
-  }
   if (options.references_per_line < 0 || options.comment_fraction < 0 ||
-      options.unnumbered_fraction < 0 || options.unnumbered_fraction >= 1) {
+      options.unnumbered_fraction < 0 || options.unnumbered_fraction >= 1)
     return "--refs, --comments and --unnumbered must not be negative, --unnumbered below 1";
-  }
   const long comments =
       std::lround(options.comment_fraction * static_cast<double>(options.numbered_lines));
-  if (options.label_lines + comments > options.numbered_lines) {
+  if (options.label_lines + comments > options.numbered_lines)
     return "labels and comments together exceed the numbered lines";
-  }
-  if (options.first_block == 0 && options.numbered_lines > largest_line_number) {
+  if (options.first_block == 0 && options.numbered_lines > largest_line_number)
     return "steady numbering stops at 9999: use --first-block for more lines";
-  }
   if (options.first_block < 0 || options.first_block > largest_line_number ||
-      options.block_size < 1 || options.block_size > largest_line_number) {
+      options.block_size < 1 || options.block_size > largest_line_number)
     return "--first-block and --block-size must lie from 1 to 9999";
-  }
   return {};
 }
 
@@ -713,18 +679,16 @@ int main(int argc, char **argv) {
     print_usage();
     return 2;
   }
-  if (!code_words_are_instructions()) {
+  if (!code_words_are_instructions())
     return 1;
-  }
   listing.random.state = options.seed;
   listing.names = make_names(listing.random, options, options.label_lines);
   if (listing.names.empty()) {
     std::fputs("generate_listing: too few distinct names of that length\n", stderr);
     return 2;
   }
-  if (!write_names(listing.names, options.names_path)) {
+  if (!write_names(listing.names, options.names_path))
     return 1;
-  }
   Output output;
   output.file = std::fopen(options.output_path.c_str(), "wb");
   if (output.file == nullptr) {

@@ -39,14 +39,12 @@ bool parse_arguments(int argc, char **argv, Arguments &arguments) {
       const std::string_view value = argv[++i];
       const auto [stop, error] =
           std::from_chars(value.data(), value.data() + value.size(), arguments.runs);
-      if (error != std::errc() || stop != value.data() + value.size() || arguments.runs < 1) {
+      if (error != std::errc() || stop != value.data() + value.size() || arguments.runs < 1)
         return false;
-      }
       continue;
     }
-    if (!arguments.listing_path.empty() || argument.starts_with("--")) {
+    if (!arguments.listing_path.empty() || argument.starts_with("--"))
       return false;
-    }
     arguments.listing_path = argument;
   }
   return !arguments.listing_path.empty();
@@ -93,9 +91,8 @@ double run_pass(Pass pass) {
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t middle = values.size() / 2;
-  if (values.size() % 2 == 1) {
+  if (values.size() % 2 == 1)
     return values[middle];
-  }
   return (values[middle - 1] + values[middle]) / 2;
 }
 
@@ -106,9 +103,8 @@ long stored_references() {
 }
 
 int compare_passes(const Arguments &arguments) {
-  if (!prepare_label_table(arguments.listing_path)) {
+  if (!prepare_label_table(arguments.listing_path))
     return 2;
-  }
   std::vector<double> plain_times;
   std::vector<morvane::Integer> plain_lines;
   for (int run = 0; run < arguments.runs; ++run) {

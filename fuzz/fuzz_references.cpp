@@ -46,10 +46,9 @@ std::string make_name(FuzzedDataProvider &input) {
 }
 
 std::string small_letters(std::string text) {
-  for (char &c : text) {
+  for (char &c : text)
     if (c >= 'A' && c <= 'Z')
       c = static_cast<char>(c - 'A' + 'a');
-  }
   return text;
 }
 

@@ -82,10 +82,9 @@ Big shifted_left(const Big &a, long long bits) {
 int compare(const Big &a, const Big &b) {
   if (a.size() != b.size())
     return a.size() < b.size() ? -1 : 1;
-  for (std::size_t i = a.size(); i-- > 0;) {
+  for (std::size_t i = a.size(); i-- > 0;)
     if (a[i] != b[i])
       return a[i] < b[i] ? -1 : 1;
-  }
   return 0;
 }
 

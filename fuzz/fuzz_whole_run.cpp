@@ -195,10 +195,9 @@ std::string expected_report(const Pass &pass, int table_size) {
     std::vector<int> references;
   };
   std::vector<Entry> entries;
-  for (const NumberedLine &line : pass.numbered) {
+  for (const NumberedLine &line : pass.numbered)
     if (!line.first_word.empty() && !is_mnemonic(line.first_word))
       entries.push_back({&line, {}});
-  }
   for (std::size_t k = 0; k < pass.numbered.size(); ++k) {
     const int number = pass.numbered[k].number;
     for (Entry &entry : entries) {

@@ -29,9 +29,8 @@ void PrintTo(const NameCase &c, std::ostream *out) {
 class MissingListing : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(MissingListing, NamesTheDerivedListingAndTouchesNothing) {
-  if (GetParam().beyond_utf8) {
+  if (GetParam().beyond_utf8)
     MORVANE_SKIP_WITHOUT(Facility::byte_arguments);
-  }
   TempDir dir;
   const RunResult run = run_tool(dir.path, GetParam().arguments);
   EXPECT_EQ(run.console, unable_to_open(GetParam().listing_name));

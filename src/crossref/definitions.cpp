@@ -26,19 +26,16 @@ std::string_view second_word(std::string_view rest_text) {
 // Whether `word`, in capitals, holds `part` (written in capitals) anywhere. Compared byte by
 // byte so that no upper-cased copy is made for every label.
 bool holds_in_capitals(std::string_view word, std::string_view part) {
-  if (part.size() > word.size()) {
+  if (part.size() > word.size())
     return false;
-  }
   for (std::size_t start = 0; start + part.size() <= word.size(); ++start) {
     std::size_t matched = 0;
     while (matched < part.size() &&
            upper_case_byte(static_cast<unsigned char>(word[start + matched])) ==
-               static_cast<unsigned char>(part[matched])) {
+               static_cast<unsigned char>(part[matched]))
       ++matched;
-    }
-    if (matched == part.size()) {
+    if (matched == part.size())
       return true;
-    }
   }
   return false;
 }
@@ -47,18 +44,14 @@ bool holds_in_capitals(std::string_view word, std::string_view part) {
 
 std::string_view classify_label(std::string_view rest_text) {
   const std::string_view kind_word = second_word(rest_text);
-  if (kind_word.empty()) {
+  if (kind_word.empty())
     return {};
-  }
-  if (holds_in_capitals(kind_word, "DB") || holds_in_capitals(kind_word, "DW")) {
+  if (holds_in_capitals(kind_word, "DB") || holds_in_capitals(kind_word, "DW"))
     return data_kind;
-  }
-  if (holds_in_capitals(kind_word, "PROC")) {
+  if (holds_in_capitals(kind_word, "PROC"))
     return procedure_kind;
-  }
-  if (holds_in_capitals(kind_word, "EQU")) {
+  if (holds_in_capitals(kind_word, "EQU"))
     return equate_kind;
-  }
   return code_kind;
 }
 
@@ -68,14 +61,12 @@ void collect_definitions() {
   scanner.summary_position = 0;
   while (scanner.summary_position < summary_threshold) {
     read_listing_line();
-    if (!scanner.is_label) {
+    if (!scanner.is_label)
       continue;
-    }
     // The table was sized by the counting pass; more labels now means the listing changed.
     const int entry = scanner.label_count;
-    if (entry > label_table.capacity) {
+    if (entry > label_table.capacity)
       raise_failure(failure::index_out_of_range, more_labels_than_counted);
-    }
     const std::size_t index = entry_index(entry);
     label_table.label_name[index] = scanner.first_word;
     label_table.definition_line[index] = scanner.line_number;

@@ -41,12 +41,10 @@ constexpr std::size_t entry_index(int entry) {
 // Position `j` (from 1) of the reference list of entry `entry` (from 1). Inline: the reference
 // pass and the report reach every position through it.
 inline Integer &reference_line(int entry, int j) {
-  if (entry < 1 || entry > label_table.capacity) {
+  if (entry < 1 || entry > label_table.capacity)
     raise_outside_table(true);
-  }
-  if (j < 1 || j > label_table.refs_per_label) {
+  if (j < 1 || j > label_table.refs_per_label)
     raise_outside_table(false);
-  }
   const std::size_t first =
       entry_index(entry) * static_cast<std::size_t>(label_table.refs_per_label);
   return label_table.reference_lines[first + static_cast<std::size_t>(j - 1)];

@@ -45,12 +45,15 @@ TEST_P(SizingTest, SharesTheBudgetRoundedDownAndStartsEmpty) {
   ASSERT_EQ(label_table.reference_lines.size(),
             entries * static_cast<std::size_t>(c.refs_per_label));
   EXPECT_LE(label_table.reference_lines.size(), static_cast<std::size_t>(reference_budget));
-  EXPECT_TRUE(std::all_of(label_table.label_name.begin(), label_table.label_name.end(),
-                          [](const Text &name) { return name.empty(); }));
-  EXPECT_TRUE(std::all_of(label_table.label_kind.begin(), label_table.label_kind.end(),
-                          [](std::string_view kind) { return kind.empty(); }));
-  EXPECT_TRUE(std::all_of(label_table.definition_line.begin(), label_table.definition_line.end(),
-                          [](Integer line) { return line == 0; }));
+  EXPECT_TRUE(std::all_of(
+      label_table.label_name.begin(), label_table.label_name.end(),
+      [](const Text &name) { return name.empty(); }));
+  EXPECT_TRUE(std::all_of(
+      label_table.label_kind.begin(), label_table.label_kind.end(),
+      [](std::string_view kind) { return kind.empty(); }));
+  EXPECT_TRUE(std::all_of(
+      label_table.definition_line.begin(), label_table.definition_line.end(),
+      [](Integer line) { return line == 0; }));
   EXPECT_TRUE(std::all_of(label_table.reference_lines.begin(), label_table.reference_lines.end(),
                           [](Integer line) { return line == 0; }));
 }

@@ -33,13 +33,11 @@ const unsigned char *bytes_of(std::string_view text) {
 // Up to four bytes of `text` from `offset` as one number, the first in the lowest byte; bytes
 // past the end count as 0.
 std::uint32_t head_bytes(std::string_view text, std::size_t offset) {
-  if (text.size() - offset >= longest_head) {
+  if (text.size() - offset >= longest_head)
     return four_bytes_at(bytes_of(text) + offset);
-  }
   std::uint32_t bytes = 0;
-  for (std::size_t k = 0; offset + k < text.size(); ++k) {
+  for (std::size_t k = 0; offset + k < text.size(); ++k)
     bytes |= std::uint32_t{byte_at(text, offset + k)} << (8 * k);
-  }
   return bytes;
 }
 
@@ -68,12 +66,10 @@ std::int32_t group_of(const NameMatcher &matcher, std::uint32_t bytes, std::size
   const std::size_t slot_mask = matcher.heads.size() - 1;
   for (std::size_t slot = slot_of(bytes, length, slot_mask);; slot = (slot + 1) & slot_mask) {
     const HeadSlot &head = matcher.heads[slot];
-    if (head.tag == 0) {
+    if (head.tag == 0)
       return no_name;
-    }
-    if (head.bytes == bytes && (head.tag & ((1U << length_bits) - 1)) == length) {
+    if (head.bytes == bytes && (head.tag & ((1U << length_bits) - 1)) == length)
       return static_cast<std::int32_t>(head.tag >> length_bits);
-    }
   }
 }
 
@@ -109,9 +105,8 @@ void add_head(NameMatcher &matcher, std::uint32_t bytes, std::size_t length,
               std::uint32_t first_distinct) {
   const std::size_t slot_mask = matcher.heads.size() - 1;
   std::size_t slot = slot_of(bytes, length, slot_mask);
-  while (matcher.heads[slot].tag != 0) {
+  while (matcher.heads[slot].tag != 0)
     slot = (slot + 1) & slot_mask;
-  }
   matcher.heads[slot] = {bytes,
                          (first_distinct << length_bits) | static_cast<std::uint32_t>(length)};
   matcher.head_lengths[bytes & 0xFFU] |= static_cast<std::uint8_t>(1U << (length - 1));
@@ -139,18 +134,14 @@ void sort_by_key(std::vector<Keyed> &keyed) {
   std::vector<Keyed> sorted(keyed.size());
   for (unsigned shift = 0; shift < 64; shift += 8) {
     std::array<std::size_t, 257> starts{};
-    for (const Keyed &entry : keyed) {
+    for (const Keyed &entry : keyed)
       ++starts[((entry.key >> shift) & 0xFFU) + 1];
-    }
-    if (starts[((keyed.front().key >> shift) & 0xFFU) + 1] == keyed.size()) {
+    if (starts[((keyed.front().key >> shift) & 0xFFU) + 1] == keyed.size())
       continue; // every key has the same byte here
-    }
-    for (std::size_t byte = 1; byte < starts.size(); ++byte) {
+    for (std::size_t byte = 1; byte < starts.size(); ++byte)
       starts[byte] += starts[byte - 1];
-    }
-    for (const Keyed &entry : keyed) {
+    for (const Keyed &entry : keyed)
       sorted[starts[(entry.key >> shift) & 0xFFU]++] = entry;
-    }
     keyed.swap(sorted);
   }
 }
@@ -163,18 +154,15 @@ std::vector<std::uint32_t> sorted_order(const std::vector<std::string_view> &nam
   keyed.reserve(names.size());
   for (std::size_t number = 0; number < names.size(); ++number) {
     const std::string_view name = names[number];
-    if (name.empty()) {
+    if (name.empty())
       continue;
-    }
     std::uint64_t key = 0;
-    for (std::size_t k = 0; k < 8; ++k) {
+    for (std::size_t k = 0; k < 8; ++k)
       key = (key << 8) | (k < name.size() ? byte_at(name, k) : 0U);
-    }
     keyed.push_back({key, static_cast<std::uint32_t>(number)});
   }
-  if (keyed.empty()) {
+  if (keyed.empty())
     return {};
-  }
   sort_by_key(keyed);
   // Within a run of one key the numbers still ascend, so a stable sort by the whole name keeps
   // equal names in ascending order.
@@ -182,9 +170,9 @@ std::vector<std::uint32_t> sorted_order(const std::vector<std::string_view> &nam
     const auto run_end = std::find_if(run, keyed.end(),
                                       [&run](const Keyed &entry) { return entry.key != run->key; });
     if (run_end - run > 1) {
-      std::stable_sort(run, run_end, [&names](const Keyed &a, const Keyed &b) {
-        return names[a.number] < names[b.number];
-      });
+      std::stable_sort(
+          run, run_end,
+          [&names](const Keyed &a, const Keyed &b) { return names[a.number] < names[b.number]; });
     }
     run = run_end;
   }
@@ -198,17 +186,15 @@ void collect_distinct(NameMatcher &matcher, const std::vector<std::string_view> 
   matcher.members = sorted_order(names);
   // Made at their final size at once: growing would copy them and touch fresh pages each time.
   std::size_t total_length = 0;
-  for (const std::uint32_t member : matcher.members) {
+  for (const std::uint32_t member : matcher.members)
     total_length += names[member].size();
-  }
   matcher.name_bytes.reserve(total_length + word_bytes);
   matcher.distinct.reserve(matcher.members.size() + 1);
   std::string_view previous;
   for (std::size_t k = 0; k < matcher.members.size(); ++k) {
     const std::string_view name = names[matcher.members[k]];
-    if (k != 0 && name == previous) {
+    if (k != 0 && name == previous)
       continue;
-    }
     const auto offset = static_cast<std::uint32_t>(matcher.name_bytes.size());
     matcher.name_bytes.insert(matcher.name_bytes.end(), name.begin(), name.end());
     matcher.distinct.push_back({offset, static_cast<std::uint32_t>(name.size()),
@@ -236,23 +222,19 @@ void form_groups(NameMatcher &matcher) {
   for (std::size_t d = 0; d <= count; ++d) {
     const std::string_view name = d < count ? text_of(matcher, matcher.distinct[d]) : "";
     if (d == count || (d != 0 && !same_head(text_of(matcher, matcher.distinct[d - 1]), name))) {
-      for (std::size_t member = group_start; member < d; ++member) {
+      for (std::size_t member = group_start; member < d; ++member)
         matcher.distinct[member].group_size = static_cast<std::uint32_t>(d - member);
-      }
       group_start = d;
       prefixes.clear();
     }
-    if (d == count) {
+    if (d == count)
       break;
-    }
     while (!prefixes.empty() &&
            !name.starts_with(
-               text_of(matcher, matcher.distinct[static_cast<std::size_t>(prefixes.back())]))) {
+               text_of(matcher, matcher.distinct[static_cast<std::size_t>(prefixes.back())])))
       prefixes.pop_back();
-    }
-    if (!prefixes.empty()) {
+    if (!prefixes.empty())
       matcher.distinct[d].shorter_prefix = prefixes.back();
-    }
     prefixes.push_back(static_cast<std::int32_t>(d));
   }
 }
@@ -262,9 +244,8 @@ void form_groups(NameMatcher &matcher) {
 void fill_head_table(NameMatcher &matcher) {
   const std::size_t count = matcher.distinct.size() - 1;
   std::size_t groups = 0;
-  for (std::size_t d = 0; d < count; d += matcher.distinct[d].group_size) {
+  for (std::size_t d = 0; d < count; d += matcher.distinct[d].group_size)
     ++groups;
-  }
   matcher.heads.assign(std::bit_ceil(groups * 10 / 7 + 1), HeadSlot{});
   const std::size_t filter_size =
       std::bit_ceil(std::max<std::size_t>(groups * 64, filter_word_bits));
@@ -294,9 +275,8 @@ void report_chain(const Search &search, std::int32_t d) {
   while (d != no_name) {
     const auto at = static_cast<std::size_t>(d);
     const DistinctName &name = matcher.distinct[at];
-    if (search.stamp[name.lead_member] == search.text_stamp) {
+    if (search.stamp[name.lead_member] == search.text_stamp)
       return;
-    }
     for (std::uint32_t k = name.first_member; k < matcher.distinct[at + 1].first_member; ++k) {
       search.stamp[matcher.members[k]] = search.text_stamp;
       search.found.push_back(static_cast<int>(matcher.members[k]));
@@ -310,9 +290,8 @@ void report_chain(const Search &search, std::int32_t d) {
 // read (a name in `name_bytes` has room behind it), which decides one branch whatever the
 // name's length, and one by one at the text's end.
 bool begins_with(std::string_view rest, std::string_view name, std::size_t known) {
-  if (name.size() > rest.size()) {
+  if (name.size() > rest.size())
     return false;
-  }
   std::size_t k = known;
   if constexpr (std::endian::native == std::endian::little) {
     for (; k < name.size() && rest.size() - k >= word_bytes; k += word_bytes) {
@@ -323,16 +302,13 @@ bool begins_with(std::string_view rest, std::string_view name, std::size_t known
       const std::size_t left = name.size() - k;
       const std::uint64_t mask =
           left >= word_bytes ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * left)) - 1;
-      if (((text_word ^ name_word) & mask) != 0) {
+      if (((text_word ^ name_word) & mask) != 0)
         return false;
-      }
     }
   }
-  for (; k < name.size(); ++k) {
-    if (name[k] != rest[k]) {
+  for (; k < name.size(); ++k)
+    if (name[k] != rest[k])
       return false;
-    }
-  }
   return true;
 }
 
@@ -348,9 +324,8 @@ void find_in_group(const Search &search, std::size_t first, std::string_view res
   const NameMatcher &matcher = search.matcher;
   const DistinctName &lead = matcher.distinct[first];
   if (lead.group_size == 1) {
-    if (begins_with(rest, text_of(matcher, lead), longest_head)) {
+    if (begins_with(rest, text_of(matcher, lead), longest_head))
       report_chain(search, static_cast<std::int32_t>(first));
-    }
     return;
   }
   const auto group = matcher.distinct.begin() + static_cast<std::ptrdiff_t>(first);
@@ -358,24 +333,21 @@ void find_in_group(const Search &search, std::size_t first, std::string_view res
                                       [&matcher](std::string_view text, const DistinctName &name) {
                                         return text < text_of(matcher, name);
                                       });
-  if (above == group) {
+  if (above == group)
     return;
-  }
   auto d = static_cast<std::int32_t>(above - 1 - matcher.distinct.begin());
   const std::size_t matched =
       common_length(text_of(matcher, matcher.distinct[static_cast<std::size_t>(d)]), rest);
-  while (d != no_name && matcher.distinct[static_cast<std::size_t>(d)].length > matched) {
+  while (d != no_name && matcher.distinct[static_cast<std::size_t>(d)].length > matched)
     d = matcher.distinct[static_cast<std::size_t>(d)].shorter_prefix;
-  }
   report_chain(search, d);
 }
 
 // A head of `length` bytes at `start`, whose bytes are `bytes`.
 void find_head(const Search &search, std::size_t start, std::uint32_t bytes, std::size_t length) {
   const std::int32_t first = group_of(search.matcher, first_bytes(bytes, length), length);
-  if (first != no_name) {
+  if (first != no_name)
     find_in_group(search, static_cast<std::size_t>(first), search.text.substr(start));
-  }
 }
 
 constexpr unsigned short_lengths = 0b0011; // bits of head_lengths for heads of one or two bytes
@@ -386,15 +358,12 @@ void find_short_names(const Search &search) {
   const std::string_view text = search.text;
   for (std::size_t start = 0; start < text.size(); ++start) {
     const unsigned lengths = matcher.head_lengths[byte_at(text, start)] & short_lengths;
-    if (lengths == 0) {
+    if (lengths == 0)
       continue;
-    }
     const std::uint32_t bytes = head_bytes(text, start);
-    for (std::size_t length = 1; length < three_bytes && length <= text.size() - start; ++length) {
-      if ((lengths >> (length - 1) & 1U) != 0) {
+    for (std::size_t length = 1; length < three_bytes && length <= text.size() - start; ++length)
+      if ((lengths >> (length - 1) & 1U) != 0)
         find_head(search, start, bytes, length);
-      }
-    }
   }
 }
 
@@ -424,9 +393,8 @@ void find_long_names(const Search &search) {
   const NameMatcher &matcher = search.matcher;
   const std::string_view text = search.text;
   const auto look_up = [&](std::size_t start, std::uint32_t bytes, std::size_t length) {
-    if (may_be(matcher, bytes, head_key(length))) {
+    if (may_be(matcher, bytes, head_key(length)))
       find_head(search, start, bytes, length);
-    }
   };
   const std::size_t four_byte_end = text.size() < longest_head ? 0 : text.size() - longest_head + 1;
   std::array<std::uint8_t, candidate_run> offsets{};
@@ -437,15 +405,13 @@ void find_long_names(const Search &search) {
       const std::size_t start = first + offsets[k];
       const std::uint32_t bytes = four_bytes_at(bytes_of(text) + start);
       look_up(start, bytes, longest_head);
-      if (matcher.has_three_byte_heads) {
+      if (matcher.has_three_byte_heads)
         look_up(start, first_bytes(bytes, three_bytes), three_bytes);
-      }
     }
   }
   for (std::size_t start = four_byte_end;
-       start + three_bytes <= text.size() && matcher.has_three_byte_heads; ++start) {
+       start + three_bytes <= text.size() && matcher.has_three_byte_heads; ++start)
     look_up(start, head_bytes(text, start), three_bytes);
-  }
 }
 
 } // namespace
@@ -461,9 +427,8 @@ NameMatcher build_matcher(const std::vector<std::string_view> &names) {
 void find_names(const NameMatcher &matcher, std::string_view text, std::uint32_t text_stamp,
                 std::vector<std::uint32_t> &stamp, std::vector<int> &found) {
   const Search search{matcher, text, text_stamp, stamp, found};
-  if (matcher.has_short_heads) {
+  if (matcher.has_short_heads)
     find_short_names(search);
-  }
   find_long_names(search);
 }
 

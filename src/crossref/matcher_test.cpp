@@ -21,9 +21,8 @@ std::vector<std::string> found_in(const std::vector<std::string_view> &names,
   std::vector<int> found;
   find_names(matcher, text, 1, stamp, found);
   std::vector<std::string> found_names;
-  for (const int name : found) {
+  for (const int name : found)
     found_names.emplace_back(names[static_cast<std::size_t>(name)]);
-  }
   return found_names;
 }
 
@@ -134,16 +133,14 @@ TEST(FindNamesStampTest, AgreesWithASearchForEachName) {
   const std::string alphabet = "ABC ";
   const auto random_text = [&](std::size_t shortest, std::size_t longest) {
     std::string text(std::uniform_int_distribution<std::size_t>(shortest, longest)(random), ' ');
-    for (char &byte : text) {
+    for (char &byte : text)
       byte = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
-    }
     return text;
   };
   for (int round = 0; round < 50; ++round) {
     std::set<std::string> distinct;
-    while (distinct.size() < 40) {
+    while (distinct.size() < 40)
       distinct.insert(random_text(1, round % 2 == 0 ? 5 : 9));
-    }
     const std::vector<std::string> owned(distinct.begin(), distinct.end());
     const std::vector<std::string_view> names(owned.begin(), owned.end());
     const NameMatcher matcher = build_matcher(names);
@@ -154,11 +151,9 @@ TEST(FindNamesStampTest, AgreesWithASearchForEachName) {
       std::vector<int> found;
       find_names(matcher, text, text_number, stamp, found);
       std::vector<int> expected;
-      for (std::size_t name = 0; name < names.size(); ++name) {
-        if (text.find(names[name]) != std::string::npos) {
+      for (std::size_t name = 0; name < names.size(); ++name)
+        if (text.find(names[name]) != std::string::npos)
           expected.push_back(static_cast<int>(name));
-        }
-      }
       std::sort(found.begin(), found.end());
       ASSERT_EQ(found, expected) << "round " << round << " text [" << text << "]";
     }
@@ -175,9 +170,8 @@ TEST(BuildMatcherTest, ThirtyThousandTenCharacterNamesTakeAFewMegabytes) {
   std::set<std::string> distinct;
   while (distinct.size() < 30000) {
     std::string name(10, ' ');
-    for (char &byte : name) {
+    for (char &byte : name)
       byte = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
-    }
     distinct.insert(name);
   }
   const std::vector<std::string> owned(distinct.begin(), distinct.end());

@@ -22,10 +22,12 @@ enum Position : int {
 
 // A name holding a byte that upper-casing changes never stands in an upper-cased text.
 bool can_be_found(std::string_view name) {
-  return std::all_of(name.begin(), name.end(), [](char byte) {
-    const auto code = static_cast<unsigned char>(byte);
-    return upper_case_byte(code) == code;
-  });
+  return std::all_of(
+      name.begin(), name.end(),
+      [](char byte) {
+        const auto code = static_cast<unsigned char>(byte);
+        return upper_case_byte(code) == code;
+      });
 }
 
 // The names to look for, name k being entry k + 1's: empty where the name can never be found
@@ -41,9 +43,8 @@ FindableNames findable_names(int label_count) {
   findable.names.reserve(static_cast<std::size_t>(label_count));
   for (int entry = 1; entry <= label_count; ++entry) {
     const std::string_view name = label_table.label_name[entry_index(entry)];
-    if (name.empty()) {
+    if (name.empty())
       findable.entries_of_empty_name.push_back(entry);
-    }
     findable.names.push_back(can_be_found(name) ? name : std::string_view());
   }
   return findable;
@@ -53,9 +54,8 @@ FindableNames findable_names(int label_count) {
 // refs_per_label + 1 when there is none.
 int first_free_position(int entry, int from) {
   int j = from;
-  while (j <= label_table.refs_per_label && reference_line(entry, j) != 0) {
+  while (j <= label_table.refs_per_label && reference_line(entry, j) != 0)
     ++j;
-  }
   return j;
 }
 
@@ -64,9 +64,8 @@ int first_free_position(int entry, int from) {
 // from 1: its first free position, refs_per_label + 1 when the list is full.
 std::vector<int> find_first_free(int label_count) {
   std::vector<int> first_free(static_cast<std::size_t>(label_count));
-  for (int entry = 1; entry <= label_count; ++entry) {
+  for (int entry = 1; entry <= label_count; ++entry)
     first_free[entry_index(entry)] = first_free_position(entry, 1);
-  }
   return first_free;
 }
 
@@ -75,9 +74,8 @@ std::vector<int> find_first_free(int label_count) {
 void add_reference_after(std::vector<int> &first_free, int entry, Integer line_number) {
   int &j = first_free[entry_index(entry)];
   j = first_free_position(entry, j);
-  if (j <= label_table.refs_per_label) {
+  if (j <= label_table.refs_per_label)
     reference_line(entry, j) = line_number;
-  }
 }
 
 // What the pass keeps from line to line: the names and their matcher, built once, and the
@@ -103,9 +101,8 @@ void start_pass(ReferencePass &pass, int label_count) {
 // Stamps tell the lines apart for the matcher; when they run out every name is unstamped.
 void next_stamp(ReferencePass &pass) {
   ++pass.stamp;
-  if (pass.stamp != 0) {
+  if (pass.stamp != 0)
     return;
-  }
   std::fill(pass.stamps.begin(), pass.stamps.end(), 0U);
   pass.stamp = 1;
 }
@@ -120,9 +117,8 @@ void record_line(ReferencePass &pass, std::string_view line, Integer line_number
     const int entry = name + 1;
     add_reference_after(pass.first_free, entry, line_number);
   }
-  for (const int entry : pass.findable.entries_of_empty_name) {
+  for (const int entry : pass.findable.entries_of_empty_name)
     add_reference_after(pass.first_free, entry, line_number);
-  }
 }
 
 } // namespace
@@ -140,9 +136,8 @@ void build_search_text(std::string_view line, Text &search_text) {
 
 void collect_references() {
   open_input(listing_name, listing_file);
-  if (scanner.label_count > label_table.capacity) {
+  if (scanner.label_count > label_table.capacity)
     raise_failure(failure::index_out_of_range, more_labels_than_entries);
-  }
   ReferencePass pass;
   start_pass(pass, scanner.label_count);
   scanner.summary_position = 0;
@@ -150,9 +145,8 @@ void collect_references() {
     const std::string_view line = read_line(listing_file);
     scanner.summary_position = find_summary(line);
     const LineNumber number = read_line_number(line);
-    if (!number.is_numbered) {
+    if (!number.is_numbered)
       continue;
-    }
     record_line(pass, line, number.value);
   }
   close_all();

@@ -77,12 +77,10 @@ std::vector<std::vector<Integer>> references_of(int entries) {
   std::vector<std::vector<Integer>> lists(static_cast<std::size_t>(entries));
   for (int entry = 1; entry <= entries; ++entry) {
     std::vector<Integer> &list = lists[entry_index(entry)];
-    for (int j = 1; j <= label_table.refs_per_label; ++j) {
+    for (int j = 1; j <= label_table.refs_per_label; ++j)
       list.push_back(reference_line(entry, j));
-    }
-    while (!list.empty() && list.back() == 0) {
+    while (!list.empty() && list.back() == 0)
       list.pop_back();
-    }
   }
   return lists;
 }
@@ -99,9 +97,8 @@ protected:
 
   static void create_table(const std::vector<Text> &names, Integer label_count = 0) {
     std::vector<testing::Label> labels;
-    for (const Text &name : names) {
+    for (const Text &name : names)
       labels.push_back({name, {}, 0, {}});
-    }
     testing::create_table(labels, label_count);
   }
 
@@ -221,9 +218,8 @@ TEST_F(ReferencesTest, AListingWithoutSummaryEndsInFailure62) {
 
 TEST_F(ReferencesTest, AFullListDropsFurtherLinesSilently) {
   std::vector<std::string> lines;
-  for (int number = 1; number <= 5; ++number) {
+  for (int number = 1; number <= 5; ++number)
     lines.push_back(listing_line(number, "MOV AX,BUF"));
-  }
   testing::write_file(listing_name, crlf_lines(lines) + summary_line());
   create_table({"BUF", "NOP"}, 10000); // 3 positions each
   ASSERT_EQ(label_table.refs_per_label, 3);
@@ -280,16 +276,14 @@ TEST_P(GeneratedListingTest, AgreesWithThePlainPass) {
   const std::string letters = "ABCDabXY_?";
   const auto word = [&](int longest) {
     std::string text(static_cast<std::size_t>(pick(1, longest)), ' ');
-    for (char &byte : text) {
+    for (char &byte : text)
       byte = letters[static_cast<std::size_t>(pick(0, pick(1, 10) <= 8 ? 3 : 9))];
-    }
     return text;
   };
 
   std::vector<Text> names;
-  for (int entry = 1; entry <= c.label_count; ++entry) {
+  for (int entry = 1; entry <= c.label_count; ++entry)
     names.push_back(pick(1, 50) == 1 ? Text() : word(c.longest_name));
-  }
   std::vector<std::string> lines;
   int number = 0;
   for (int k = 0; k < c.line_count; ++k) {
@@ -297,28 +291,25 @@ TEST_P(GeneratedListingTest, AgreesWithThePlainPass) {
     for (int words = pick(0, 5); words > 0; --words) {
       source += std::string(static_cast<std::size_t>(pick(1, 2)), ' ');
       source += word(6);
-      if (pick(1, 6) == 1) {
+      if (pick(1, 6) == 1)
         source += pick(1, 2) == 1 ? ";" : ",'x;";
-      }
     }
     number += pick(0, 3);
     const int field_kind = pick(1, 12);
-    if (field_kind == 1) {
+    if (field_kind == 1)
       lines.push_back(listing_line("    ", source));
-    } else if (field_kind == 2) {
+    else if (field_kind == 2)
       lines.push_back(listing_line(" 0.4", source));
-    } else {
+    else
       lines.push_back(listing_line(number, source));
-    }
   }
   testing::write_file(listing_name, crlf_lines(lines) + summary_line());
   create_table(names);
 
   const Lists references = collect(c.label_count);
   std::size_t recorded = 0;
-  for (const std::vector<Integer> &list : references) {
+  for (const std::vector<Integer> &list : references)
     recorded += list.size();
-  }
   EXPECT_GT(recorded, 0U);
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 using testing::crlf_lines;
 using testing::failure_raised_by;
-using testing::line_with_field;
+using testing::listing_line;
 using testing::summary_with_warnings;
 
 // A listing in a fresh directory; the mnemonic table filled. The counters of single lines are
@@ -58,31 +58,31 @@ struct CountCase {
 TEST_F(CountingTest, CountsThroughTheSummaryLine) {
   const CountCase cases[] = {
       {"rising_numbers",
-       {"Title line", line_with_field("1", "START: MOV AX,BX"), line_with_field("2", "COUNT DW 0"),
-        line_with_field("3", "NOP"), "", summary_with_warnings},
+       {"Title line", listing_line("1", "START: MOV AX,BX"), listing_line("2", "COUNT DW 0"),
+        listing_line("3", "NOP"), "", summary_with_warnings},
        2,
        0,
        3},
       {"numbers_restart_after_include",
-       {line_with_field("1", "A DB 1"), line_with_field("2", "INCLUDE DEFS.ASM"),
-        line_with_field("1", "B EQU 5"), line_with_field("2", "; end of DEFS"),
-        line_with_field("3", "C DB 2"), summary_with_warnings},
+       {listing_line("1", "A DB 1"), listing_line("2", "INCLUDE DEFS.ASM"),
+        listing_line("1", "B EQU 5"), listing_line("2", "; end of DEFS"),
+        listing_line("3", "C DB 2"), summary_with_warnings},
        3,
        2,
        3},
       {"numbered_summary_line_counts_its_label",
-       {line_with_field("1", "X DB 1"), line_with_field("2", "END Error(s) detected")},
+       {listing_line("1", "X DB 1"), listing_line("2", "END Error(s) detected")},
        2,
        0,
        2},
       {"lines_after_summary_not_read",
-       {line_with_field("1", "X DB 1"), summary_with_warnings, line_with_field("1", "Y DB 1"),
-        line_with_field("1E9", "Z DB 1")},
+       {listing_line("1", "X DB 1"), summary_with_warnings, listing_line("1", "Y DB 1"),
+        listing_line("1E9", "Z DB 1")},
        1,
        0,
        1},
       {"marker_at_positions_1_and_2_ends_nothing",
-       {"Error(s) detected", " Error(s) detected", line_with_field("1", "X DB 1"),
+       {"Error(s) detected", " Error(s) detected", listing_line("1", "X DB 1"),
         summary_with_warnings},
        1,
        0,
@@ -104,25 +104,25 @@ TEST_F(CountingTest, CountsThroughTheSummaryLine) {
 }
 
 TEST_F(CountingTest, SummaryLineWithoutLineEndIsRead) {
-  write_listing(crlf_lines({line_with_field("1", "X DB 1")}) + summary_with_warnings);
+  write_listing(crlf_lines({listing_line("1", "X DB 1")}) + summary_with_warnings);
   count_labels();
   EXPECT_EQ(scanner.label_count, 1);
 }
 
 TEST_F(CountingTest, ListingWithoutSummaryLineReadsPastItsEnd) {
-  write_listing(crlf_lines({line_with_field("1", "X DB 1"), "Error(s) detected"}));
+  write_listing(crlf_lines({listing_line("1", "X DB 1"), "Error(s) detected"}));
   EXPECT_EQ(failure_raised_by(count_labels), failure::read_past_end);
 }
 
 TEST_F(CountingTest, SummaryLineBehindAnEndMarkerIsNeverReached) {
-  write_listing(crlf_lines({line_with_field("1", "X DB 1")}) + "\x1A" + summary_with_warnings +
+  write_listing(crlf_lines({listing_line("1", "X DB 1")}) + "\x1A" + summary_with_warnings +
                 "\r\n");
   EXPECT_EQ(failure_raised_by(count_labels), failure::read_past_end);
 }
 
 TEST_F(CountingTest, NumberFieldTooLargeIsOverflow) {
   write_listing(crlf_lines(
-      {line_with_field("1", "X DB 1"), line_with_field("1E9", "Y DB 1"), summary_with_warnings}));
+      {listing_line("1", "X DB 1"), listing_line("1E9", "Y DB 1"), summary_with_warnings}));
   EXPECT_EQ(failure_raised_by(count_labels), failure::overflow);
 }
 

@@ -285,9 +285,8 @@ constexpr std::size_t longest_mnemonic = 7;
 // byte, so two words have the same key exactly when they are equal.
 constexpr std::uint64_t packed_key(std::string_view word) {
   std::uint64_t key = 0;
-  for (std::size_t index = 0; index < word.size(); ++index) {
+  for (std::size_t index = 0; index < word.size(); ++index)
     key |= std::uint64_t{static_cast<unsigned char>(word[index])} << (56 - 8 * index);
-  }
   return key | word.size();
 }
 
@@ -301,9 +300,8 @@ std::size_t next_slot(std::size_t slot) {
 
 constexpr std::array<std::uint64_t, mnemonic_count> make_sorted_keys() {
   std::array<std::uint64_t, mnemonic_count> keys{};
-  for (std::size_t index = 0; index < keys.size(); ++index) {
+  for (std::size_t index = 0; index < keys.size(); ++index)
     keys[index] = packed_key(mnemonic_words[index]);
-  }
   std::sort(keys.begin(), keys.end());
   return keys;
 }
@@ -316,12 +314,10 @@ constexpr bool is_word_character(char character) {
 
 constexpr bool all_words_well_formed() {
   for (const std::string_view word : mnemonic_words) {
-    if (word.size() < shortest_mnemonic || word.size() > longest_mnemonic) {
+    if (word.size() < shortest_mnemonic || word.size() > longest_mnemonic)
       return false;
-    }
-    if (!std::all_of(word.begin(), word.end(), is_word_character)) {
+    if (!std::all_of(word.begin(), word.end(), is_word_character))
       return false;
-    }
   }
   return true;
 }
@@ -339,26 +335,22 @@ void load_mnemonics() {
   for (const std::string_view word : mnemonic_words) {
     const std::uint64_t key = packed_key(word);
     std::size_t slot = first_slot(key);
-    while (mnemonic_table.key_slots[slot] != 0) {
+    while (mnemonic_table.key_slots[slot] != 0)
       slot = next_slot(slot);
-    }
     mnemonic_table.key_slots[slot] = key;
   }
 }
 
 bool is_mnemonic(std::string_view word) {
-  if (word.size() < shortest_mnemonic || word.size() > longest_mnemonic) {
+  if (word.size() < shortest_mnemonic || word.size() > longest_mnemonic)
     return false;
-  }
   const std::uint64_t key = packed_key(word);
   for (std::size_t slot = first_slot(key);; slot = next_slot(slot)) {
     const std::uint64_t held = mnemonic_table.key_slots[slot];
-    if (held == key) {
+    if (held == key)
       return true;
-    }
-    if (held == 0) {
+    if (held == 0)
       return false;
-    }
   }
 }
 

@@ -12,11 +12,9 @@ namespace {
 
 // The plain lookup that the fast one must agree with: the entries in their order.
 bool found_in_order(std::string_view word) {
-  for (const std::string_view entry : mnemonic_table.words) {
-    if (entry == word) {
+  for (const std::string_view entry : mnemonic_table.words)
+    if (entry == word)
       return true;
-    }
-  }
   return false;
 }
 
@@ -57,9 +55,8 @@ TEST_F(MnemonicsTest, LookupAgreesWithTheInOrderComparison) {
         word.substr(0, word.size() - 1),
         std::string(1, '\0') + word,
     };
-    for (const std::string &variant : variants) {
+    for (const std::string &variant : variants)
       EXPECT_EQ(is_mnemonic(variant), found_in_order(variant)) << '[' << variant << ']';
-    }
   }
 }
 
@@ -75,9 +72,8 @@ TEST_F(MnemonicsTest, WordsThatAreAndAreNotInTheTable) {
       {"ENDS", false},  {"FYL2XP1X", false}, {"INCLUDES", false}, {"LOOPNZLOOPNZ", false},
       {"MOV\t", false}, {"\tMOV", false},
   };
-  for (const Case &c : cases) {
+  for (const Case &c : cases)
     EXPECT_EQ(is_mnemonic(c.word), c.expected) << '[' << c.word << ']';
-  }
 }
 
 } // namespace

@@ -21,9 +21,8 @@ enum Position : int {
 // The source text from character 24, without its leading blanks; empty for a comment line.
 std::string_view source_of(std::string_view line) {
   const std::string_view source = trim_leading_blanks(part_from(line, source_start));
-  if (!source.empty() && source.front() == comment_mark) {
+  if (!source.empty() && source.front() == comment_mark)
     return {};
-  }
   return source;
 }
 
@@ -57,15 +56,13 @@ void note_line_number(ScannerValues &values) {
 bool read_plain_field(std::string_view field, Integer &value) {
   static_assert(number_field_width <= 4);
   std::size_t at = 0;
-  while (at < field.size() && field[at] == blank) {
+  while (at < field.size() && field[at] == blank)
     ++at;
-  }
   int digits = 0;
   for (; at < field.size(); ++at) {
     const char c = field[at];
-    if (c < '0' || c > '9') {
+    if (c < '0' || c > '9')
       return false;
-    }
     digits = digits * 10 + (c - '0');
   }
   value = static_cast<Integer>(digits);
@@ -76,13 +73,11 @@ bool read_plain_field(std::string_view field, Integer &value) {
 
 LineNumber read_line_number(std::string_view line) {
   const std::string_view field = number_field(line);
-  if (Integer plain = 0; read_plain_field(field, plain)) {
+  if (Integer plain = 0; read_plain_field(field, plain))
     return {plain > 0, plain};
-  }
   const Real value = text_value(field);
-  if (!(value > 0)) {
+  if (!(value > 0))
     return {};
-  }
   return {true, round_to_integer(value)};
 }
 
@@ -93,9 +88,8 @@ Integer find_summary(std::string_view line) {
   for (std::size_t at = line.find('(', bracket); at != std::string_view::npos;
        at = line.find('(', at + 1)) {
     const std::size_t start = at - bracket;
-    if (line.substr(start, summary_marker.size()) == summary_marker) {
+    if (line.substr(start, summary_marker.size()) == summary_marker)
       return static_cast<Integer>(start + 1);
-    }
   }
   return 0;
 }
@@ -111,9 +105,8 @@ void scan_listing_line(std::string_view line, ScannerValues &values) {
   values.line_number = number.value;
   note_line_number(values);
   split_source(source_of(line), values);
-  if (values.first_word.empty() || is_mnemonic(values.first_word)) {
+  if (values.first_word.empty() || is_mnemonic(values.first_word))
     return;
-  }
   values.label_count = count_up(values.label_count, label_count_overflow);
   values.is_label = true;
 }

@@ -38,9 +38,8 @@ extern Text listing_name;
 // Characters 19 to 22 of `line`. Inline: every pass takes it from every line.
 inline std::string_view number_field(std::string_view line) {
   constexpr auto field_offset = static_cast<std::size_t>(number_field_start - 1);
-  if (line.size() <= field_offset) {
+  if (line.size() <= field_offset)
     return {};
-  }
   return line.substr(field_offset, number_field_width);
 }
 

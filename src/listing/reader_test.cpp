@@ -18,7 +18,7 @@ namespace {
 using testing::code_columns;
 using testing::crlf_lines;
 using testing::failure_raised_by;
-using testing::line_with_field;
+using testing::listing_line;
 
 // Lines scanned as the reader scans them, from literals; the mnemonic table is filled.
 class ScanTest : public ::testing::Test {
@@ -26,9 +26,8 @@ protected:
   void SetUp() override { load_mnemonics(); }
 
   void scan_lines(const std::vector<std::string> &lines) {
-    for (const std::string &line : lines) {
+    for (const std::string &line : lines)
       scan_listing_line(line, values_);
-    }
   }
 
   ScannerValues values_;
@@ -83,12 +82,12 @@ TEST(ReadLineNumberTest, PlainFieldsAndOthersAgree) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const LineNumber number = read_line_number(line_with_field(c.field, "X DB 1"));
+    const LineNumber number = read_line_number(listing_line(c.field, "X DB 1"));
     EXPECT_EQ(number.is_numbered, c.numbered);
     EXPECT_EQ(number.value, c.value);
   }
   EXPECT_FALSE(read_line_number("").is_numbered);
-  EXPECT_EQ(failure_raised_by([] { read_line_number(line_with_field("9E99", "")); }), 6);
+  EXPECT_EQ(failure_raised_by([] { read_line_number(listing_line("9E99", "")); }), 6);
 }
 
 TEST(FindSummaryTest, GivesTheMarkersPosition) {
@@ -138,7 +137,7 @@ TEST_F(ScanTest, SplitsTheSourceAtItsFirstBlank) {
   for (const SplitCase &c : cases) {
     SCOPED_TRACE(c.name);
     values_ = ScannerValues{};
-    scan_listing_line(line_with_field("7", c.source), values_);
+    scan_listing_line(listing_line("7", c.source), values_);
     EXPECT_EQ(values_.first_word, c.first_word);
     EXPECT_EQ(values_.rest_text, c.rest_text);
     EXPECT_EQ(values_.is_label, c.is_label);
@@ -160,19 +159,19 @@ struct FieldCase {
 TEST_F(ScanTest, NumberFieldDecidesWhetherTheLineIsNumbered) {
   const std::string field_only = std::string(code_columns);
   const FieldCase cases[] = {
-      {"plain", line_with_field("12", "X DB 1"), true, 12},
-      {"leading_zeros", line_with_field("0012", "X DB 1"), true, 12},
-      {"half_rounds_to_even", line_with_field("2.5", "X DB 1"), true, 2},
-      {"one_and_a_half", line_with_field("1.5", "X DB 1"), true, 2},
-      {"prefixed_hex", line_with_field("&H10", "X DB 1"), true, 16},
-      {"point_four_gives_zero", line_with_field("0.4", "X DB 1"), true, 0},
+      {"plain", listing_line("12", "X DB 1"), true, 12},
+      {"leading_zeros", listing_line("0012", "X DB 1"), true, 12},
+      {"half_rounds_to_even", listing_line("2.5", "X DB 1"), true, 2},
+      {"one_and_a_half", listing_line("1.5", "X DB 1"), true, 2},
+      {"prefixed_hex", listing_line("&H10", "X DB 1"), true, 16},
+      {"point_four_gives_zero", listing_line("0.4", "X DB 1"), true, 0},
       {"field_of_19_characters", field_only + "3", true, 3},
       {"field_of_20_characters", field_only + "34", true, 34},
-      {"zero", line_with_field("0", "X DB 1"), false, 0},
-      {"negative", line_with_field("-3", "X DB 1"), false, 0},
-      {"negative_zero", line_with_field("-0", "X DB 1"), false, 0},
-      {"no_digits", line_with_field("", "X DB 1"), false, 0},
-      {"sign_then_blank", line_with_field("-  1", "X DB 1"), false, 0},
+      {"zero", listing_line("0", "X DB 1"), false, 0},
+      {"negative", listing_line("-3", "X DB 1"), false, 0},
+      {"negative_zero", listing_line("-0", "X DB 1"), false, 0},
+      {"no_digits", listing_line("", "X DB 1"), false, 0},
+      {"sign_then_blank", listing_line("-  1", "X DB 1"), false, 0},
       {"percent_form", field_only + "%100 X DB 1", false, 0},
       {"eighteen_characters", "123456789012345678", false, 0},
       {"empty_line", "", false, 0},
@@ -208,7 +207,7 @@ TEST_F(ScanTest, NumberFieldDecidesWhetherTheLineIsNumbered) {
 }
 
 TEST_F(ScanTest, UnnumberedLineClearsIsLabel) {
-  scan_listing_line(line_with_field("1", "START: MOV AX,BX"), values_);
+  scan_listing_line(listing_line("1", "START: MOV AX,BX"), values_);
   EXPECT_TRUE(values_.is_label);
   scan_listing_line("; a page heading", values_);
   EXPECT_FALSE(values_.is_label);
@@ -227,41 +226,36 @@ struct OrderCase {
 TEST_F(ScanTest, CountsNumbersThatDoNotRise) {
   const OrderCase cases[] = {
       {"strictly_rising",
-       {line_with_field("1", "A DB 1"), line_with_field("2", "MOV AX,BX"), "",
-        line_with_field("5", "B:")},
+       {listing_line("1", "A DB 1"), listing_line("2", "MOV AX,BX"), "", listing_line("5", "B:")},
        5,
        0,
        2},
-      {"duplicate_number",
-       {line_with_field("3", "A DB 1"), line_with_field("3", "MOV AX,BX")},
-       3,
-       1,
-       1},
+      {"duplicate_number", {listing_line("3", "A DB 1"), listing_line("3", "MOV AX,BX")}, 3, 1, 1},
       {"restart_after_include",
-       {line_with_field("1", "A DB 1"), line_with_field("2", "INCLUDE X.ASM"),
-        line_with_field("1", ";"), line_with_field("2", "B DB 2"), line_with_field("3", "NOP")},
+       {listing_line("1", "A DB 1"), listing_line("2", "INCLUDE X.ASM"), listing_line("1", ";"),
+        listing_line("2", "B DB 2"), listing_line("3", "NOP")},
        3,
        2,
        2},
       {"comment_line_takes_part",
-       {line_with_field("4", "; comment"), line_with_field("4", "A DB 1")},
+       {listing_line("4", "; comment"), listing_line("4", "A DB 1")},
        4,
        1,
        1},
       {"short_line_takes_part",
-       {std::string(code_columns) + "   6", line_with_field("6", "A DB 1")},
+       {std::string(code_columns) + "   6", listing_line("6", "A DB 1")},
        6,
        1,
        1},
-      {"point_four_is_out_of_order_at_start", {line_with_field("0.4", "A DB 1")}, 0, 1, 1},
+      {"point_four_is_out_of_order_at_start", {listing_line("0.4", "A DB 1")}, 0, 1, 1},
       {"unnumbered_lines_take_no_part",
-       {line_with_field("8", "A DB 1"), line_with_field("0", "B DB 1"),
-        line_with_field("-9", "C DB 1"), line_with_field("9", "D DB 1")},
+       {listing_line("8", "A DB 1"), listing_line("0", "B DB 1"), listing_line("-9", "C DB 1"),
+        listing_line("9", "D DB 1")},
        9,
        0,
        2},
       {"label_on_two_lines_counts_twice",
-       {line_with_field("1", "A DB 1"), line_with_field("2", "A DB 2")},
+       {listing_line("1", "A DB 1"), listing_line("2", "A DB 2")},
        2,
        0,
        2},
@@ -279,7 +273,7 @@ TEST_F(ScanTest, CountsNumbersThatDoNotRise) {
 TEST_F(ScanTest, SetsSummaryPositionOnEveryLine) {
   scan_listing_line("0 Error(s) detected", values_);
   EXPECT_EQ(values_.summary_position, 3);
-  scan_listing_line(line_with_field("3", "Error(s) detected"), values_);
+  scan_listing_line(listing_line("3", "Error(s) detected"), values_);
   EXPECT_EQ(values_.summary_position, 24);
   EXPECT_EQ(values_.first_word, "Error(s)");
   EXPECT_TRUE(values_.is_label);
@@ -294,8 +288,8 @@ TEST_F(ScanTest, CountOverflowIsFailureSix) {
     Integer ScannerValues::*counter;
   };
   const Case cases[] = {
-      {"label_count", line_with_field("1", "A DB 1"), &ScannerValues::label_count},
-      {"out_of_order_count", line_with_field("1", "MOV AX,BX"), &ScannerValues::out_of_order_count},
+      {"label_count", listing_line("1", "A DB 1"), &ScannerValues::label_count},
+      {"out_of_order_count", listing_line("1", "MOV AX,BX"), &ScannerValues::out_of_order_count},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -307,14 +301,14 @@ TEST_F(ScanTest, CountOverflowIsFailureSix) {
 }
 
 TEST_F(ScanTest, NumberTooLargeForAnIntegerIsFailureSix) {
-  EXPECT_EQ(
-      failure_raised_by([&] { scan_listing_line(line_with_field("1E9", "A DB 1"), values_); }), 6);
+  EXPECT_EQ(failure_raised_by([&] { scan_listing_line(listing_line("1E9", "A DB 1"), values_); }),
+            6);
 }
 
 // What only a file shows: each call reads the next line of file 1, and reading past the end is
 // failure 62 with no label left standing.
 TEST_F(ReaderTest, ReadsTheNextLineOfTheListing) {
-  open_listing({line_with_field("1", "START: MOV AX,BX"), line_with_field("2", "NOP")});
+  open_listing({listing_line("1", "START: MOV AX,BX"), listing_line("2", "NOP")});
   read_listing_line();
   EXPECT_TRUE(scanner.is_label);
   EXPECT_EQ(scanner.first_word, "START:");

@@ -53,9 +53,8 @@ void copy_through_summary() {
 }
 
 void copy_rest() {
-  while (!at_end(listing_file)) {
+  while (!at_end(listing_file))
     copy_line(read_line(listing_file));
-  }
 }
 
 } // namespace

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 using testing::code_columns;
 using testing::crlf_lines;
 using testing::failure_raised_by;
-using testing::line_with_field;
+using testing::listing_line;
 using testing::names_in;
 using testing::read_file;
 using testing::summary_with_warnings;
@@ -35,27 +35,24 @@ using testing::write_file;
 // `number` as the renumbering writes it: right-aligned in 4 places, or "%" and its digits.
 std::string new_field(int number) {
   const std::string digits = std::to_string(number);
-  if (digits.size() > 4) {
+  if (digits.size() > 4)
     return "%" + digits;
-  }
   return std::string(4 - digits.size(), ' ') + digits;
 }
 
 // A listing of `count` numbered lines, all numbered 1, then the summary line.
 std::string listing_of_ones(int count) {
   std::string text;
-  for (int line = 0; line < count; ++line) {
-    text += line_with_field("1", "NOP") + "\r\n";
-  }
+  for (int line = 0; line < count; ++line)
+    text += listing_line("1", "NOP") + "\r\n";
   return text + summary_with_warnings + "\r\n";
 }
 
 // The same listing renumbered, its first `count` numbered lines only.
 std::string renumbered_ones(int count) {
   std::string text;
-  for (int number = 1; number <= count; ++number) {
+  for (int number = 1; number <= count; ++number)
     text += std::string(code_columns) + new_field(number) + " NOP\r\n";
-  }
   return text;
 }
 
@@ -95,9 +92,8 @@ protected:
   // failure is written out, as the end of a run does.
   static int renumber_failure() {
     const int failure_number = failure_raised_by(renumber_listing);
-    if (failure_number != 0) {
+    if (failure_number != 0)
       close_all_quietly();
-    }
     return failure_number;
   }
 
@@ -117,29 +113,28 @@ TEST_F(RenumberTest, RewritesTheListingByteForByte) {
   const std::string code(code_columns);
   const CopyCase cases[] = {
       {"numbers_restart_after_include",
-       crlf_lines({"Listing of PROG.ASM     Page 1", line_with_field("1", "A DB 1"),
-                   line_with_field("2", "INCLUDE DEFS.ASM"), line_with_field("1", "B EQU 5"),
-                   line_with_field("2", "; end of DEFS"), line_with_field("3", "NOP"),
+       crlf_lines({"Listing of PROG.ASM     Page 1", listing_line("1", "A DB 1"),
+                   listing_line("2", "INCLUDE DEFS.ASM"), listing_line("1", "B EQU 5"),
+                   listing_line("2", "; end of DEFS"), listing_line("3", "NOP"),
                    summary_with_warnings}),
-       crlf_lines({"Listing of PROG.ASM     Page 1", line_with_field("1", "A DB 1"),
-                   line_with_field("2", "INCLUDE DEFS.ASM"), line_with_field("3", "B EQU 5"),
-                   line_with_field("4", "; end of DEFS"), line_with_field("5", "NOP"),
+       crlf_lines({"Listing of PROG.ASM     Page 1", listing_line("1", "A DB 1"),
+                   listing_line("2", "INCLUDE DEFS.ASM"), listing_line("3", "B EQU 5"),
+                   listing_line("4", "; end of DEFS"), listing_line("5", "NOP"),
                    summary_with_warnings})},
       {"duplicate_numbers",
-       crlf_lines({line_with_field("5", "A DB 1"), line_with_field("5", "B DB 1"),
-                   line_with_field("5", "C DB 1"), summary_with_warnings}),
-       crlf_lines({line_with_field("1", "A DB 1"), line_with_field("2", "B DB 1"),
-                   line_with_field("3", "C DB 1"), summary_with_warnings})},
+       crlf_lines({listing_line("5", "A DB 1"), listing_line("5", "B DB 1"),
+                   listing_line("5", "C DB 1"), summary_with_warnings}),
+       crlf_lines({listing_line("1", "A DB 1"), listing_line("2", "B DB 1"),
+                   listing_line("3", "C DB 1"), summary_with_warnings})},
       {"fields_from_minus_half_to_half_kept",
-       crlf_lines({line_with_field("0.4", "A"), line_with_field("-0.3", "B"),
-                   line_with_field("0.5", "C"), line_with_field("-0.5", "D"),
-                   line_with_field("0", "E"), line_with_field("", "F"), line_with_field("-3", "G"),
-                   line_with_field("-0.6", "H"), line_with_field("0.6", "I"),
+       crlf_lines({listing_line("0.4", "A"), listing_line("-0.3", "B"), listing_line("0.5", "C"),
+                   listing_line("-0.5", "D"), listing_line("0", "E"), listing_line("", "F"),
+                   listing_line("-3", "G"), listing_line("-0.6", "H"), listing_line("0.6", "I"),
                    summary_with_warnings}),
-       crlf_lines({line_with_field("0.4", "A"), line_with_field("-0.3", "B"),
-                   line_with_field("0.5", "C"), line_with_field("-0.5", "D"),
-                   line_with_field("0", "E"), line_with_field("", "F"), line_with_field("1", "G"),
-                   line_with_field("2", "H"), line_with_field("3", "I"), summary_with_warnings})},
+       crlf_lines({listing_line("0.4", "A"), listing_line("-0.3", "B"), listing_line("0.5", "C"),
+                   listing_line("-0.5", "D"), listing_line("0", "E"), listing_line("", "F"),
+                   listing_line("1", "G"), listing_line("2", "H"), listing_line("3", "I"),
+                   summary_with_warnings})},
       {"short_lines",
        crlf_lines({"", "123456789012345678", code + "9", code + "99", code + "999", code + "9999",
                    code + "  99X", summary_with_warnings}),
@@ -149,33 +144,29 @@ TEST_F(RenumberTest, RewritesTheListingByteForByte) {
        crlf_lines({code + "  77\tSTART:\t  MOV AX,BX  ; go  ", summary_with_warnings}),
        crlf_lines({code + "   1\tSTART:\t  MOV AX,BX  ; go  ", summary_with_warnings})},
       {"numbered_summary_line_copied",
-       crlf_lines(
-           {line_with_field("7", "A DB 1"), line_with_field("8", "END ; 0 Error(s) detected")}),
-       crlf_lines(
-           {line_with_field("1", "A DB 1"), line_with_field("8", "END ; 0 Error(s) detected")})},
+       crlf_lines({listing_line("7", "A DB 1"), listing_line("8", "END ; 0 Error(s) detected")}),
+       crlf_lines({listing_line("1", "A DB 1"), listing_line("8", "END ; 0 Error(s) detected")})},
       {"lines_after_summary_copied",
-       crlf_lines({line_with_field("9", "A DB 1"), summary_with_warnings,
-                   line_with_field("40", "X DB 1"), line_with_field("-1E9", "Y"), "", "abc",
-                   line_with_field("3", "Z")}),
-       crlf_lines({line_with_field("1", "A DB 1"), summary_with_warnings,
-                   line_with_field("40", "X DB 1"), line_with_field("-1E9", "Y"), "", "abc",
-                   line_with_field("3", "Z")})},
+       crlf_lines({listing_line("9", "A DB 1"), summary_with_warnings, listing_line("40", "X DB 1"),
+                   listing_line("-1E9", "Y"), "", "abc", listing_line("3", "Z")}),
+       crlf_lines({listing_line("1", "A DB 1"), summary_with_warnings, listing_line("40", "X DB 1"),
+                   listing_line("-1E9", "Y"), "", "abc", listing_line("3", "Z")})},
       {"marker_at_position_1_or_2_is_an_ordinary_line",
        crlf_lines({"Error(s) detected   12 X", " Error(s) detected  13", summary_with_warnings}),
        crlf_lines({"Error(s) detected    1 X", " Error(s) detected   2", summary_with_warnings})},
       {"summary_line_without_line_end",
-       crlf_lines({line_with_field("4", "A DB 1")}) + summary_with_warnings,
-       crlf_lines({line_with_field("1", "A DB 1"), summary_with_warnings})},
+       crlf_lines({listing_line("4", "A DB 1")}) + summary_with_warnings,
+       crlf_lines({listing_line("1", "A DB 1"), summary_with_warnings})},
       {"last_line_without_line_end", crlf_lines({summary_with_warnings}) + "trailer",
        crlf_lines({summary_with_warnings, "trailer"})},
       {"end_marker_after_summary",
-       crlf_lines({line_with_field("4", "A DB 1"), summary_with_warnings, "after"}) + "\x1A" +
+       crlf_lines({listing_line("4", "A DB 1"), summary_with_warnings, "after"}) + "\x1A" +
            "junk\r\n",
-       crlf_lines({line_with_field("1", "A DB 1"), summary_with_warnings, "after"})},
+       crlf_lines({listing_line("1", "A DB 1"), summary_with_warnings, "after"})},
       {"line_ends_as_read",
-       line_with_field("3", "X DB 1") + "\r" + line_with_field("3", "M DB 'a\nb'") + "\r\r\n" +
+       listing_line("3", "X DB 1") + "\r" + listing_line("3", "M DB 'a\nb'") + "\r\r\n" +
            summary_with_warnings + "\r",
-       crlf_lines({line_with_field("1", "X DB 1"), line_with_field("2", "M DB 'a\nb'"), "",
+       crlf_lines({listing_line("1", "X DB 1"), listing_line("2", "M DB 'a\nb'"), "",
                    summary_with_warnings})},
   };
   for (const CopyCase &c : cases) {
@@ -195,7 +186,7 @@ TEST_F(RenumberTest, TenThousandthLineGetsTheOverflowForm) {
   std::string expected;
   for (int number = 1; number <= 10001; ++number) {
     const std::string source = "L" + std::to_string(number) + " DB 1";
-    listing += line_with_field(std::to_string(number % 100 + 1), source) + "\r\n";
+    listing += listing_line(std::to_string(number % 100 + 1), source) + "\r\n";
     expected += std::string(code_columns) + new_field(number) + " " + source + "\r\n";
   }
   write_file(listing_name, listing + summary_with_warnings + "\r\n");
@@ -217,11 +208,11 @@ TEST_F(RenumberTest, NumberPast32767IsOverflowAndLeavesTheListing) {
 
 TEST_F(RenumberTest, FieldTooLargeToConvertIsOverflowAndLeavesTheListing) {
   const std::string listing = crlf_lines(
-      {line_with_field("1", "A DB 1"), line_with_field("-1E9", "B DB 1"), summary_with_warnings});
+      {listing_line("1", "A DB 1"), listing_line("-1E9", "B DB 1"), summary_with_warnings});
   write_file(listing_name, listing);
   EXPECT_EQ(renumber_failure(), failure::overflow);
   EXPECT_EQ(read_file(listing_name), listing);
-  EXPECT_EQ(scratch_text(), crlf_lines({line_with_field("1", "A DB 1")}));
+  EXPECT_EQ(scratch_text(), crlf_lines({listing_line("1", "A DB 1")}));
 }
 
 TEST_F(RenumberTest, FullDiskLeavesTheListingAndTheLinesWritten) {
@@ -268,11 +259,10 @@ TEST_F(RenumberTest, ScratchNamesTakenByOtherEntriesAreLeftAlone) {
   renumber_listing();
   EXPECT_EQ(read_file(listing_name), renumbered_ones(3) + summary_with_warnings + "\r\n");
   EXPECT_TRUE(fs::is_empty(directory_ + "/TEMP.TXT"));
-  if (has_links) {
+  if (has_links)
     EXPECT_EQ(fs::read_symlink(directory_ + "/TEMP1.TXT"), "missing.txt");
-  } else {
+  else
     EXPECT_EQ(read_file(directory_ + "/TEMP1.TXT"), "kept\r\n");
-  }
   EXPECT_EQ(read_file(directory_ + "/temp2.txt"), "lower case\r\n");
   EXPECT_EQ(names_in(directory_),
             (std::set<std::string>{"PROG.LST", "TEMP.TXT", "TEMP1.TXT", "temp2.txt"}));

@@ -51,9 +51,8 @@ bool page_is_full(const ReportPage &page) {
 // The line end of a counted line, after a new page if this one is full. For a reference row the
 // numbers already stand on the line, so the form feed follows them on the same line.
 void end_counted_line(ReportPage &page, int overflow_position) {
-  if (page_is_full(page)) {
+  if (page_is_full(page))
     start_page(page);
-  }
   end_line(report_file);
   page.lines_on_page = count_up(page.lines_on_page, overflow_position);
 }
@@ -72,9 +71,8 @@ void write_reference_rows(ReportPage &page, int entry) {
   Integer refs_on_row = 0;
   for (int j = 1; j <= label_table.refs_per_label; ++j) {
     const Integer reference = reference_line(entry, j);
-    if (reference == 0) {
+    if (reference == 0)
       continue;
-    }
     write_using(report_file, reference_pattern, reference);
     refs_on_row = count_up(refs_on_row, refs_on_row_overflow);
     if (refs_on_row == refs_per_row) {
@@ -82,15 +80,13 @@ void write_reference_rows(ReportPage &page, int entry) {
       end_counted_line(page, full_row_overflow);
     }
   }
-  if (refs_on_row != 0) {
+  if (refs_on_row != 0)
     end_counted_line(page, part_row_overflow);
-  }
 }
 
 void write_entry(ReportPage &page, int entry) {
-  if (page_is_full(page)) {
+  if (page_is_full(page))
     start_page(page);
-  }
   write_header(entry);
   end_line(report_file);
   page.lines_on_page = count_up(page.lines_on_page, header_line_overflow);
@@ -101,14 +97,12 @@ void write_entry(ReportPage &page, int entry) {
 } // namespace
 
 void write_report() {
-  if (scanner.label_count > label_table.capacity) {
+  if (scanner.label_count > label_table.capacity)
     raise_failure(failure::index_out_of_range, more_labels_than_entries);
-  }
   ReportPage page;
   open_output(report_name, report_file);
-  for (int entry = 1; entry <= scanner.label_count; ++entry) {
+  for (int entry = 1; entry <= scanner.label_count; ++entry)
     write_entry(page, entry);
-  }
 }
 
 } // namespace morvane

@@ -41,9 +41,8 @@ protected:
 
 std::vector<Integer> numbers_from(Integer first, Integer last) {
   std::vector<Integer> numbers;
-  for (Integer number = first; number <= last; ++number) {
+  for (Integer number = first; number <= last; ++number)
     numbers.push_back(number);
-  }
   return numbers;
 }
 
@@ -134,9 +133,8 @@ TEST_F(ReportTest, OnlyTheEntriesInUseAreWritten) {
 // Filler entries of two counted lines each (header and blank line), named F1, F2, ...
 std::vector<Label> fillers(int count) {
   std::vector<Label> labels;
-  for (int k = 1; k <= count; ++k) {
+  for (int k = 1; k <= count; ++k)
     labels.push_back({"F" + std::to_string(k), code_kind, 1, {}});
-  }
   return labels;
 }
 
@@ -148,9 +146,8 @@ std::string filler_entry(int k) {
 
 std::string filler_bytes(int count) {
   std::string bytes;
-  for (int k = 1; k <= count; ++k) {
+  for (int k = 1; k <= count; ++k)
     bytes += filler_entry(k);
-  }
   return bytes;
 }
 
@@ -227,9 +224,8 @@ TEST_F(ReportTest, NoPositionsGiveHeadersAndBlankLinesInPagesOf30Entries) {
 
   std::string expected;
   for (int k = 1; k <= 30001; ++k) {
-    if (k > 1 && k % 30 == 1) {
+    if (k > 1 && k % 30 == 1)
       expected += form_feed_line;
-    }
     expected += filler_entry(k);
   }
   EXPECT_EQ(written, expected);

@@ -31,9 +31,8 @@ void new_row() {
 
 // One character cell; a full row wraps onto the next before the character is written.
 void write_cell(char c) {
-  if (console.col == screen_width) {
+  if (console.col == screen_width)
     new_row();
-  }
   console_stream().put(c);
   ++console.col;
 }
@@ -49,9 +48,8 @@ void start_console(std::ostream &out, bool is_terminal) {
 void console_write(std::string_view text) {
   const auto row = static_cast<std::size_t>(screen_width);
   const bool fits_in_a_row = text.size() <= row;
-  if (fits_in_a_row && static_cast<std::size_t>(console.col) + text.size() > row) {
+  if (fits_in_a_row && static_cast<std::size_t>(console.col) + text.size() > row)
     console_end_line();
-  }
   console_write_direct(text);
 }
 
@@ -60,9 +58,8 @@ void console_write_number(Integer value) {
 }
 
 void console_write_direct(std::string_view text) {
-  for (const char c : text) {
+  for (const char c : text)
     write_cell(c);
-  }
 }
 
 void console_end_line() {
@@ -71,9 +68,8 @@ void console_end_line() {
 }
 
 void clear_screen() {
-  if (!console.is_terminal) {
+  if (!console.is_terminal)
     return;
-  }
   console_stream() << "\x1b[H\x1b[2J";
   console.col = 0;
   console_stream().flush();

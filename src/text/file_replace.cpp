@@ -62,10 +62,9 @@ void note_scratch(const Text &path) {
 }
 
 void forget_scratch(const Text &path) {
-  for (ScratchRecord &record : scratch_records) {
+  for (ScratchRecord &record : scratch_records)
     if (record.in_use != 0 && path == record.path.data())
       record.in_use = 0;
-  }
 }
 
 // Deletes the scratch file `path` and forgets it, in one step no interruption cuts.

@@ -138,6 +138,7 @@ TEST_F(FileReplaceTest, ReplacesInPlaceKeepingTheMode) {
   replace_file(scratch, "PROG.LST");
   EXPECT_EQ(read_file(directory / "prog.lst"), "new listing");
   if (has_mode_bits()) {
+    // Braced: the assertion expands to an if-else of its own.
     EXPECT_EQ(permissions_of(directory / "prog.lst"), 0640u);
   }
   EXPECT_EQ(names_in(directory), std::set<std::string>{"prog.lst"});
@@ -179,6 +180,7 @@ TEST_F(FileReplaceTest, ReplacesOnAnotherFileSystem) {
   replace_file(scratch, (there / "PROG.LST").string());
   EXPECT_EQ(read_file(there / "prog.lst"), text);
   if (has_mode_bits()) {
+    // Braced: the assertion expands to an if-else of its own.
     EXPECT_EQ(permissions_of(there / "prog.lst"), 0604u);
   }
   EXPECT_EQ(names_in(there), (std::set<std::string>{"prog.lst", "temp.txt"}));

@@ -285,6 +285,7 @@ TEST_F(LineFilesTest, OpenOutputEmptiesAnExistingFile) {
   close_all();
   EXPECT_EQ(contents("old.txt"), "");
   if (has_mode_bits) {
+    // Braced: the assertion expands to an if-else of its own.
     EXPECT_EQ(fs::status(at("old.txt")).permissions(), fs::perms(0640));
   }
   open_input("old.txt", 1);

@@ -46,13 +46,12 @@ bool is_exponent_letter(char c) {
 // The value of `c` as a digit of `base`, or -1 when it is none.
 int digit_in_base(char c, int base) {
   int value = -1;
-  if (is_decimal_digit(c)) {
+  if (is_decimal_digit(c))
     value = c - '0';
-  } else if (c >= 'A' && c <= 'F') {
+  else if (c >= 'A' && c <= 'F')
     value = c - 'A' + 10;
-  } else if (c >= 'a' && c <= 'f') {
+  else if (c >= 'a' && c <= 'f')
     value = c - 'a' + 10;
-  }
   return value < base ? value : -1;
 }
 
@@ -89,14 +88,12 @@ Real prefixed_value(Scan &scan) {
        digit = digit_in_base(current(scan), base)) {
     any_digit = true;
     value = value * base + digit;
-    if (value > largest) {
+    if (value > largest)
       value = largest + 1; // stays too large however many digits follow
-    }
     ++scan.at;
   }
-  if (!any_digit || value > largest) {
+  if (!any_digit || value > largest)
     return 0;
-  }
   return static_cast<Real>(value > 32767 ? value - 65536 : value);
 }
 
@@ -124,9 +121,8 @@ Mantissa read_mantissa(Scan &scan) {
     } else {
       ++mantissa.digit_count;
       mantissa.value = mantissa.value * 10 + static_cast<std::uint64_t>(c - '0');
-      if (!seen_point) {
+      if (!seen_point)
         ++mantissa.whole_digits;
-      }
     }
     ++scan.at;
   }
@@ -147,9 +143,8 @@ constexpr long long exponent_limit = 1'000'000'000'000'000;
 // The exponent behind an "E", "e", "D" or "d" that ended the mantissa; a letter with no digits
 // behind it gives 0, as does no letter.
 long long read_exponent(Scan &scan) {
-  if (!is_exponent_letter(current(scan))) {
+  if (!is_exponent_letter(current(scan)))
     return 0;
-  }
   ++scan.at;
   bool negative = false;
   if (current(scan) == '+' || current(scan) == '-') {
@@ -157,9 +152,8 @@ long long read_exponent(Scan &scan) {
     ++scan.at;
   }
   long long exponent = 0;
-  for (; is_decimal_digit(current(scan)); ++scan.at) {
+  for (; is_decimal_digit(current(scan)); ++scan.at)
     exponent = std::min(exponent * 10 + (current(scan) - '0'), exponent_limit);
-  }
   return negative ? -exponent : exponent;
 }
 
@@ -183,13 +177,11 @@ bool find_significand(std::string_view text, const Mantissa &mantissa, Significa
   long long taken = 0;
   for (std::size_t at = mantissa.begin; at < mantissa.end; ++at) {
     const char c = text[at];
-    if (c == '.') {
+    if (c == '.')
       continue;
-    }
     --place;
-    if (c == '0' && !found) {
+    if (c == '0' && !found)
       continue;
-    }
     if (!found) {
       digits.first = at;
       digits.first_place = place;
@@ -215,11 +207,9 @@ bool find_significand(std::string_view text, const Mantissa &mantissa, Significa
 void write_decimal(std::string_view text, const Significand &digits, long long scale, char *out,
                    std::size_t room) {
   char *const out_end = out + room;
-  for (std::size_t at = digits.first; at <= digits.last; ++at) {
-    if (text[at] != '.') {
+  for (std::size_t at = digits.first; at <= digits.last; ++at)
+    if (text[at] != '.')
       *out++ = text[at];
-    }
-  }
   *out++ = 'e';
   out = std::to_chars(out, out_end - 1, scale).ptr;
   *out = '\0';
@@ -273,19 +263,16 @@ void multiply_add(BigNumber &number, std::uint32_t factor, std::uint32_t addend)
     word = static_cast<std::uint32_t>(product);
     carry = product >> 32;
   }
-  if (carry != 0) {
+  if (carry != 0)
     number.push_back(static_cast<std::uint32_t>(carry));
-  }
 }
 
 void multiply_by_power_of_ten(BigNumber &number, long long power) {
   constexpr std::uint32_t billion = 1'000'000'000;
-  for (; power >= 9; power -= 9) {
+  for (; power >= 9; power -= 9)
     multiply_add(number, billion, 0);
-  }
-  for (; power > 0; --power) {
+  for (; power > 0; --power)
     multiply_add(number, 10, 0);
-  }
 }
 
 // The significant digits as a whole number, nine at a time.
@@ -294,9 +281,8 @@ BigNumber digits_number(std::string_view text, const Significand &digits) {
   std::uint32_t group = 0;
   std::uint32_t group_scale = 1;
   for (std::size_t at = digits.first; at <= digits.last; ++at) {
-    if (text[at] == '.') {
+    if (text[at] == '.')
       continue;
-    }
     group = group * 10 + static_cast<std::uint32_t>(text[at] - '0');
     group_scale *= 10;
     if (group_scale == 1'000'000'000) {
@@ -310,16 +296,14 @@ BigNumber digits_number(std::string_view text, const Significand &digits) {
 }
 
 long long bit_length(const BigNumber &number) {
-  if (number.empty()) {
+  if (number.empty())
     return 0;
-  }
   return static_cast<long long>(number.size() - 1) * 32 + std::bit_width(number.back());
 }
 
 void shift_left(BigNumber &number, long long bits) {
-  if (number.empty() || bits == 0) {
+  if (number.empty() || bits == 0)
     return;
-  }
   const auto words = static_cast<std::size_t>(bits / 32);
   const auto rest = static_cast<unsigned>(bits % 32);
   if (rest != 0) {
@@ -329,22 +313,18 @@ void shift_left(BigNumber &number, long long bits) {
       carry = word >> (32 - rest);
       word = moved;
     }
-    if (carry != 0) {
+    if (carry != 0)
       number.push_back(carry);
-    }
   }
   number.insert(number.begin(), words, 0);
 }
 
 int compare(const BigNumber &a, const BigNumber &b) {
-  if (a.size() != b.size()) {
+  if (a.size() != b.size())
     return a.size() < b.size() ? -1 : 1;
-  }
-  for (std::size_t i = a.size(); i-- > 0;) {
-    if (a[i] != b[i]) {
+  for (std::size_t i = a.size(); i-- > 0;)
+    if (a[i] != b[i])
       return a[i] < b[i] ? -1 : 1;
-    }
-  }
   return 0;
 }
 
@@ -356,9 +336,8 @@ void subtract(BigNumber &a, const BigNumber &b) {
     borrow = a[i] < taken ? 1 : 0;
     a[i] = static_cast<std::uint32_t>(a[i] - taken);
   }
-  while (!a.empty() && a.back() == 0) {
+  while (!a.empty() && a.back() == 0)
     a.pop_back();
-  }
 }
 
 // The 80-bit extended format: a 64-bit significand, the least subnormal 2^-16445, and the
@@ -372,11 +351,10 @@ constexpr long long overflow_exponent = 16384;
 Real nearest_quotient(BigNumber numerator, BigNumber denominator) {
   // Align the two so that numerator / denominator lies in [1, 2), times 2^lead.
   long long lead = bit_length(numerator) - bit_length(denominator);
-  if (lead >= 0) {
+  if (lead >= 0)
     shift_left(denominator, lead);
-  } else {
+  else
     shift_left(numerator, -lead);
-  }
   if (compare(numerator, denominator) < 0) {
     shift_left(numerator, 1);
     --lead;
@@ -384,9 +362,8 @@ Real nearest_quotient(BigNumber numerator, BigNumber denominator) {
   // Below the normal range a subnormal keeps fewer bits; the unit of its last bit stays
   // 2^least_unit_exponent.
   const long long bits = std::min<long long>(significand_bits, lead - least_unit_exponent + 1);
-  if (bits < 0) {
+  if (bits < 0)
     return 0; // below half the least subnormal
-  }
   std::uint64_t significand = 0;
   for (long long bit = 0; bit < bits; ++bit) {
     significand <<= 1;
@@ -406,9 +383,8 @@ Real nearest_quotient(BigNumber numerator, BigNumber denominator) {
       ++unit_exponent;
     }
   }
-  if (unit_exponent + significand_bits > overflow_exponent) {
+  if (unit_exponent + significand_bits > overflow_exponent)
     return std::numeric_limits<Real>::infinity();
-  }
   return std::ldexp(static_cast<Real>(significand), static_cast<int>(unit_exponent));
 }
 
@@ -417,20 +393,17 @@ Real nearest_quotient(BigNumber numerator, BigNumber denominator) {
 Real integer_arithmetic_value(std::string_view text, const Significand &digits, long long scale) {
   if (digits.count <= most_whole_digits && scale >= 0 && scale < most_whole_digits) {
     std::uint64_t power = 1;
-    for (long long place = 0; place < scale; ++place) {
+    for (long long place = 0; place < scale; ++place)
       power *= 10;
-    }
-    if (digits.whole <= std::numeric_limits<std::uint64_t>::max() / power) {
+    if (digits.whole <= std::numeric_limits<std::uint64_t>::max() / power)
       return static_cast<Real>(digits.whole * power);
-    }
   }
   BigNumber numerator = digits_number(text, digits);
   BigNumber denominator{1};
-  if (scale >= 0) {
+  if (scale >= 0)
     multiply_by_power_of_ten(numerator, scale);
-  } else {
+  else
     multiply_by_power_of_ten(denominator, -scale);
-  }
   return nearest_quotient(std::move(numerator), std::move(denominator));
 }
 
@@ -442,16 +415,13 @@ Real decimal_value(std::string_view text, const Significand &digits, long long e
   constexpr long long largest_place = 5000;   // 10^5000 is beyond every finite Real
   constexpr long long smallest_place = -5000; // 10^-5000 is below half the least Real
   const long long lead_place = digits.first_place + exponent;
-  if (lead_place > largest_place) {
+  if (lead_place > largest_place)
     return std::numeric_limits<Real>::infinity();
-  }
-  if (lead_place < smallest_place) {
+  if (lead_place < smallest_place)
     return 0;
-  }
   if constexpr (extended_hardware_built) {
-    if (rounding == Rounding::extended_hardware) {
+    if (rounding == Rounding::extended_hardware)
       return hardware_value(text, digits, scale);
-    }
   }
   return integer_arithmetic_value(text, digits, scale);
 }
@@ -464,9 +434,8 @@ bool is_leading_space(char c) {
 
 Real text_value(std::string_view text, Rounding rounding) {
   Scan scan{text, 0};
-  while (is_leading_space(current(scan))) {
+  while (is_leading_space(current(scan)))
     ++scan.at;
-  }
   if (current(scan) == '&') {
     ++scan.at;
     return prefixed_value(scan);
@@ -477,9 +446,8 @@ Real text_value(std::string_view text, Rounding rounding) {
     ++scan.at;
   }
   const Mantissa mantissa = read_mantissa(scan);
-  if (mantissa.digit_count == 0) {
+  if (mantissa.digit_count == 0)
     return 0;
-  }
   if (is_plain_whole_number(mantissa) && !is_exponent_letter(current(scan))) {
     const auto magnitude = static_cast<Real>(mantissa.value);
     return negative ? -magnitude : magnitude;
@@ -505,22 +473,19 @@ Integer round_to_integer(Real x) {
   // through double exactly, whose conversion to an int needs no change of the x87 rounding mode.
   if (x >= -32768 && x <= 32767) {
     const auto whole = static_cast<int>(static_cast<double>(x));
-    if (static_cast<Real>(whole) == x) {
+    if (static_cast<Real>(whole) == x)
       return static_cast<Integer>(whole);
-    }
   }
   // The default rounding mode, to nearest with ties to even, is never changed by this program.
   const Real rounded = std::nearbyint(x);
-  if (!(rounded >= -32768 && rounded <= 32767)) {
+  if (!(rounded >= -32768 && rounded <= 32767))
     raise_failure(failure::overflow, rounded_out_of_range);
-  }
   return static_cast<Integer>(rounded);
 }
 
 Integer count_up(Integer count, int failure_position) {
-  if (count == std::numeric_limits<Integer>::max()) {
+  if (count == std::numeric_limits<Integer>::max())
     raise_failure(failure::overflow, failure_position);
-  }
   return static_cast<Integer>(count + 1);
 }
 

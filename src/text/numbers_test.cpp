@@ -336,9 +336,8 @@ TEST(RoundToInteger, GoesToTheNearestAndTiesToEven) {
       {-1.5L, -2},         {-2.5L, -2},         {0.49L, 0}, {0.51L, 1}, {32767.4L, 32767},
       {-32768.5L, -32768}, {-32767.5L, -32768}, {12, 12},
   };
-  for (const auto &[value, expected] : cases) {
+  for (const auto &[value, expected] : cases)
     EXPECT_EQ(round_to_integer(value), expected) << value;
-  }
 }
 
 TEST(RoundToInteger, ReadsFieldValues) {
@@ -351,9 +350,8 @@ TEST(RoundToInteger, ReadsFieldValues) {
 
 TEST(RoundToInteger, OutsideTheIntegerRangeFailsWith6) {
   for (const Real value : {32767.5L, 32768.0L, -32768.6L, -32769.0L, infinity, -infinity,
-                           std::numeric_limits<Real>::quiet_NaN()}) {
+                           std::numeric_limits<Real>::quiet_NaN()})
     EXPECT_EQ(failure_raised_by([value] { round_to_integer(value); }), 6) << value;
-  }
 }
 
 TEST(CountUp, AddsOneAndFailsPast32767AtTheGivenPosition) {

@@ -54,9 +54,8 @@ Digits signed_digits(Integer value) {
   const int whole = value;
   Digits digits;
   put_magnitude(digits, magnitude_of(whole));
-  if (whole < 0) {
+  if (whole < 0)
     digits.buffer[--digits.first] = '-';
-  }
   return digits;
 }
 

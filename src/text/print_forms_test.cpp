@@ -18,9 +18,8 @@ TEST(PrintForm, IsSignPlaceDigitsAndOneBlank) {
       {0, " 0 "},  {12, " 12 "},        {100, " 100 "}, {32767, " 32767 "},
       {-5, "-5 "}, {-32768, "-32768 "}, {1, " 1 "},     {-10, "-10 "},
   };
-  for (const FormCase &c : cases) {
+  for (const FormCase &c : cases)
     EXPECT_EQ(print_form(c.value), c.expected) << c.value;
-  }
 }
 
 struct PatternCase {
@@ -43,9 +42,8 @@ TEST(PatternedForm, RightAlignsOrWritesPercentAndAllDigits) {
       {"#", 10, "%10"},
       {"", 5, "%5"},
   };
-  for (const PatternCase &c : cases) {
+  for (const PatternCase &c : cases)
     EXPECT_EQ(patterned_form(c.pattern, c.value), c.expected) << c.pattern << " " << c.value;
-  }
 }
 
 TEST(PatternedForm, NegativeValueCountsItsMinusAsADigit) {

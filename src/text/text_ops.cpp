@@ -34,9 +34,8 @@ int text_length(std::string_view text) {
 }
 
 Text join_texts(std::string_view a, std::string_view b) {
-  if (a.size() + b.size() > static_cast<std::size_t>(max_text_length)) {
+  if (a.size() + b.size() > static_cast<std::size_t>(max_text_length))
     raise_failure(failure::text_too_long, join_too_long);
-  }
   Text joined;
   joined.reserve(a.size() + b.size());
   joined.append(a);
@@ -49,47 +48,38 @@ bool texts_equal(std::string_view a, std::string_view b) {
 }
 
 int find_text(int start, std::string_view text, std::string_view pattern) {
-  if (start < 1) {
+  if (start < 1)
     raise_failure(failure::illegal_argument, find_start_below_one);
-  }
-  if (text.empty()) {
+  if (text.empty())
     return 0;
-  }
   const auto from = static_cast<std::size_t>(start) - 1;
-  if (from >= text.size()) {
+  if (from >= text.size())
     return 0;
-  }
-  if (pattern.empty()) {
+  if (pattern.empty())
     return start;
-  }
   const std::size_t found = text.find(pattern, from);
-  if (found == std::string_view::npos) {
+  if (found == std::string_view::npos)
     return 0;
-  }
   return static_cast<int>(found) + 1;
 }
 
 std::string_view left_part(std::string_view text, int n) {
-  if (n < 0) {
+  if (n < 0)
     raise_failure(failure::illegal_argument, left_count_negative);
-  }
   return text.substr(0, static_cast<std::size_t>(n));
 }
 
 std::string_view part_from(std::string_view text, int p) {
-  if (p < 1) {
+  if (p < 1)
     raise_failure(failure::illegal_argument, from_position_below_one);
-  }
   return text.substr(offset_of(text, p));
 }
 
 std::string_view part_of(std::string_view text, int p, int n) {
-  if (n < 0) {
+  if (n < 0)
     raise_failure(failure::illegal_argument, part_count_negative);
-  }
-  if (p < 1) {
+  if (p < 1)
     raise_failure(failure::illegal_argument, part_position_below_one);
-  }
   return text.substr(offset_of(text, p), static_cast<std::size_t>(n));
 }
 
@@ -103,9 +93,8 @@ bool upper_case_word(Text &text, std::size_t at) {
   constexpr std::uint64_t high_bits = 0x80 * ones;
   std::uint64_t word = 0;
   std::memcpy(&word, text.data() + at, sizeof word);
-  if ((word & high_bits) != 0) {
+  if ((word & high_bits) != 0)
     return false;
-  }
   const std::uint64_t from_a = word + (0x80 - 'a') * ones;       // high bit set from 'a' on
   const std::uint64_t beyond_z = word + (0x80 - 'z' - 1) * ones; // set beyond 'z'
   word ^= ((from_a ^ beyond_z) & high_bits) >> 2; // 80h >> 2 is the 20h between the cases
@@ -121,16 +110,13 @@ bool upper_case_word(Text &text, std::size_t at) {
 void upper_case_in_place(Text &text) {
   constexpr std::size_t word_size = sizeof(std::uint64_t);
   std::size_t at = 0;
-  while (at + word_size <= text.size() && upper_case_word(text, at)) {
+  while (at + word_size <= text.size() && upper_case_word(text, at))
     at += word_size;
-  }
   if (at == text.size() ||
-      (at > 0 && at + word_size > text.size() && upper_case_word(text, text.size() - word_size))) {
+      (at > 0 && at + word_size > text.size() && upper_case_word(text, text.size() - word_size)))
     return;
-  }
-  for (; at < text.size(); ++at) {
+  for (; at < text.size(); ++at)
     text[at] = static_cast<char>(upper_case_table[static_cast<unsigned char>(text[at])]);
-  }
 }
 
 Text upper_case(std::string_view text) {
@@ -140,9 +126,8 @@ Text upper_case(std::string_view text) {
 }
 
 Text char_text(int code) {
-  if (code < 0 || code > 255) {
+  if (code < 0 || code > 255)
     raise_failure(failure::illegal_argument, char_code_out_of_range);
-  }
   return Text(1, static_cast<char>(code));
 }
 

@@ -41,21 +41,18 @@ std::string_view part_of(std::string_view text, int p, int n);
 // few: a plain loop, inline, since every line of every pass is trimmed.
 inline std::string_view trim_leading_blanks(std::string_view text) {
   std::size_t first = 0;
-  while (first < text.size() && text[first] == blank) {
+  while (first < text.size() && text[first] == blank)
     ++first;
-  }
   return text.substr(first);
 }
 
 // The capital of every byte, for `upper_case_byte`.
 constexpr std::array<unsigned char, 256> make_upper_case_table() {
   std::array<unsigned char, 256> table{};
-  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+  for (std::size_t byte = 0; byte < table.size(); ++byte)
     table[byte] = static_cast<unsigned char>(byte);
-  }
-  for (std::size_t byte = 'a'; byte <= 'z'; ++byte) {
+  for (std::size_t byte = 'a'; byte <= 'z'; ++byte)
     table[byte] = static_cast<unsigned char>(byte - 'a' + 'A');
-  }
   // The accented small letters of code page 437 that have a capital in it.
   table[0x84] = 0x8E;
   table[0x94] = 0x99;

@@ -38,9 +38,8 @@ TEST(FindText, FollowsItsStepsAtTheEdges) {
       {"pattern equal to text", 1, "MOV", "MOV", 1},
       {"no match", 1, "MOV AX", "BX", 0},
   };
-  for (const FindCase &c : cases) {
+  for (const FindCase &c : cases)
     EXPECT_EQ(find_text(c.start, c.text, c.pattern), c.expected) << c.name;
-  }
 }
 
 TEST(FindText, StartBelowOneFailsWith5) {
@@ -71,9 +70,8 @@ TEST(Cutting, GivesTheBytesAtTheEdges) {
       {"part_of inside", part_of("ABCDEFGHIJ", 3, 4), "CDEF"},
       {"part_of up to the end", part_of("ABCDEFGHIJ", 7, 4), "GHIJ"},
   };
-  for (const CutCase &c : cases) {
+  for (const CutCase &c : cases)
     EXPECT_EQ(c.result, c.expected) << c.name;
-  }
 }
 
 TEST(Cutting, ResultsAreViewsIntoTheArgument) {
@@ -111,9 +109,8 @@ TEST(TextFailures, EachFailingPlaceHasItsOwnPosition) {
   for (std::size_t i = 0; i < positions.size(); ++i) {
     EXPECT_GE(positions[i], 100);
     EXPECT_LE(positions[i], 199);
-    for (std::size_t j = 0; j < i; ++j) {
+    for (std::size_t j = 0; j < i; ++j)
       EXPECT_NE(positions[i], positions[j]);
-    }
   }
 }
 
@@ -139,14 +136,11 @@ TEST(UpperCase, LeavesEveryOtherByteAlone) {
   };
   for (int byte = 0; byte < 256; ++byte) {
     int expected = byte;
-    if (byte >= 'a' && byte <= 'z') {
+    if (byte >= 'a' && byte <= 'z')
       expected = byte - 'a' + 'A';
-    }
-    for (const auto &[from, to] : mapped) {
-      if (byte == from) {
+    for (const auto &[from, to] : mapped)
+      if (byte == from)
         expected = to;
-      }
-    }
     EXPECT_EQ(upper_case_byte(static_cast<unsigned char>(byte)), expected) << "byte " << byte;
   }
 }
@@ -159,9 +153,8 @@ TEST(UpperCase, LongTextsMapEveryByteAsTheTableDoes) {
       std::string text = "the quick brown fox";
       text[place] = static_cast<char>(byte);
       std::string expected = text;
-      for (char &c : expected) {
+      for (char &c : expected)
         c = static_cast<char>(upper_case_byte(static_cast<unsigned char>(c)));
-      }
       ASSERT_EQ(upper_case(text), expected) << "byte " << byte << " at " << place;
     }
   }

@@ -30,12 +30,11 @@ std::string failure_line(int number, int position) {
 
 std::string as_host_rows(std::string_view rows) {
   std::string ended;
-  for (const char c : rows) {
+  for (const char c : rows)
     if (c == '\n')
       ended += console_row_end;
     else
       ended += c;
-  }
   return ended;
 }
 

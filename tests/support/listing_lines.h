@@ -34,11 +34,6 @@ inline std::string listing_line(int number, std::string_view source,
   return listing_line(std::to_string(number), source, code);
 }
 
-// The name the reader, counting and renumbering tests know `listing_line` by.
-inline std::string line_with_field(std::string_view field, std::string_view source) {
-  return listing_line(field, source);
-}
-
 // The assembler's summary line, without a line end.
 inline const std::string summary_with_warnings = "    0 Warning(s)   0 Error(s) detected";
 

@@ -24,16 +24,14 @@ void collect_references() {
     const Text line(read_line(listing_file));
     scanner.summary_position = static_cast<Integer>(find_text(1, line, summary_marker));
     const Real number_value = text_value(part_of(line, number_field_start, number_field_width));
-    if (!(number_value > 0)) {
+    if (!(number_value > 0))
       continue;
-    }
     const Integer n = round_to_integer(number_value);
     const Text search_text = search_text_of(line);
     for (int i = 1; i <= scanner.label_count; ++i) {
       const std::string_view name = label_table.label_name[entry_index(i)];
-      if (find_text(1, search_text, name) != 0) {
+      if (find_text(1, search_text, name) != 0)
         add_reference(i, n);
-      }
     }
   }
   close_all();
