@@ -272,12 +272,36 @@ int write_out(LineFile &file) {
   return failure_number;
 }
 
+// Most items are a few bytes (a number's form, a line end): they are copied in two overlapping
+// pieces of a fixed size, plain moves, since a call to memcpy costs more than such a copy.
+constexpr std::size_t short_item = 16;
+
+template <std::size_t piece> void copy_in_two(char *to, const char *from, std::size_t size) {
+  std::memcpy(to, from, piece);
+  std::memcpy(to + size - piece, from + size - piece, piece);
+}
+
+void copy_short(char *to, const char *from, std::size_t size) {
+  if (size >= 8)
+    copy_in_two<8>(to, from, size);
+  else if (size >= 4)
+    copy_in_two<4>(to, from, size);
+  else if (size >= 2)
+    copy_in_two<2>(to, from, size);
+  else if (size == 1)
+    *to = *from;
+}
+
 // An item that fits in front of the block's end is only copied; one that fills the block has it
 // written out.
 void write_bytes(LineFile &file, std::string_view bytes, Position position) {
   file.column = static_cast<std::uint16_t>(file.column + bytes.size());
   if (bytes.size() < block_size - file.held_end) {
-    std::memcpy(file.buffer.data() + file.held_end, bytes.data(), bytes.size());
+    char *const to = file.buffer.data() + file.held_end;
+    if (bytes.size() <= short_item)
+      copy_short(to, bytes.data(), bytes.size());
+    else
+      std::memcpy(to, bytes.data(), bytes.size());
     file.held_end += bytes.size();
     return;
   }
