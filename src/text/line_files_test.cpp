@@ -267,6 +267,32 @@ TEST_F(LineFilesTest, LargeOutputIsWrittenWhole) {
   EXPECT_EQ(contents("out.txt"), expected);
 }
 
+// Items of every short length, each of distinct bytes, across several block ends: a piece
+// copied to the wrong place or of the wrong size shows in the bytes.
+TEST_F(LineFilesTest, ShortItemsOfEveryLengthAreWrittenWhole) {
+  std::string expected;
+  open_output("out.txt", 2);
+  for (int i = 0; expected.size() < 200000; ++i) {
+    std::string item;
+    for (int k = 0; k < i % 21; ++k)
+      item.push_back(static_cast<char>('A' + (i + k) % 26));
+    write_item(2, item);
+    expected += item;
+  }
+  close_all();
+  EXPECT_EQ(contents("out.txt"), expected);
+}
+
+// A pattern wider than any number's digits: the blanks in front are all written and counted.
+TEST_F(LineFilesTest, WidePatternIsWrittenWhole) {
+  EXPECT_EQ(written([] {
+              write_using(2, std::string(40, '#'), -123);
+              next_zone(2);
+              write_item(2, "|");
+            }),
+            std::string(36, ' ') + "-123" + std::string(2, ' ') + "|");
+}
+
 TEST_F(LineFilesTest, WhatIsWrittenStaysWhenTheRunEndsWithTheFileOpen) {
   open_output("out.txt", 2);
   write_item(2, "kept");

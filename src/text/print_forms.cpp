@@ -1,21 +1,11 @@
 #include "text/print_forms.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 
 namespace morvane {
 
 namespace {
-
-// The digits of a value, with its "-" in front when it is negative, built from the back of a
-// buffer long enough for any Integer: no text is made until the form is complete.
-struct Digits {
-  std::array<char, 16> buffer; // room for the narrow patterns' blanks too
-  std::size_t first = buffer.size();
-
-  std::string_view text() const { return {buffer.data() + first, buffer.size() - first}; }
-};
 
 // "00", "01", ... "99": two digits for one division.
 constexpr std::array<char, 200> digit_pairs = [] {
@@ -27,13 +17,13 @@ constexpr std::array<char, 200> digit_pairs = [] {
   return pairs;
 }();
 
-void put_pair(Digits &digits, unsigned below_hundred) {
+void put_pair(FormBuffer &digits, unsigned below_hundred) {
   digits.buffer[--digits.first] = digit_pairs[2 * below_hundred + 1];
   digits.buffer[--digits.first] = digit_pairs[2 * below_hundred];
 }
 
 // The decimal digits of `magnitude` with no leading zeros ("0" for zero), two at a time.
-void put_magnitude(Digits &digits, unsigned magnitude) {
+void put_magnitude(FormBuffer &digits, unsigned magnitude) {
   while (magnitude >= 100) {
     put_pair(digits, magnitude % 100);
     magnitude /= 100;
@@ -50,48 +40,54 @@ unsigned magnitude_of(int whole) {
 }
 
 // A negative value is written with its "-" in front, which takes a place like a digit.
-Digits signed_digits(Integer value) {
+void put_signed(FormBuffer &digits, Integer value) {
   const int whole = value;
-  Digits digits;
   put_magnitude(digits, magnitude_of(whole));
   if (whole < 0)
     digits.buffer[--digits.first] = '-';
-  return digits;
 }
 
 } // namespace
 
 // The digits are put in front of the blank that ends the form.
-Text print_form(Integer value) {
+FormBuffer print_form_buffer(Integer value) {
   const int whole = value;
-  Digits digits;
+  FormBuffer digits;
   digits.buffer[--digits.first] = blank;
   put_magnitude(digits, magnitude_of(whole));
   digits.buffer[--digits.first] = whole < 0 ? '-' : blank;
-  return Text(digits.text());
+  return digits;
 }
 
-// The usual narrow forms are made in front of the digits in their buffer, so that the text is
-// made once, from the finished form.
-Text patterned_form(std::string_view pattern, Integer value) {
-  Digits digits = signed_digits(value);
+// The usual narrow forms take their blanks from the blank buffer in front of the digits; a
+// wider one keeps its blanks as a count.
+FormBuffer patterned_form_buffer(std::string_view pattern, Integer value) {
+  FormBuffer digits;
+  digits.buffer.fill(blank);
+  put_signed(digits, value);
   const std::size_t width = pattern.size();
   const std::size_t length = digits.buffer.size() - digits.first;
   if (length > width) {
     digits.buffer[--digits.first] = '%';
-    return Text(digits.text());
+    return digits;
   }
   if (width <= digits.buffer.size()) {
-    const std::size_t form_first = digits.buffer.size() - width;
-    std::fill(digits.buffer.begin() + static_cast<std::ptrdiff_t>(form_first),
-              digits.buffer.begin() + static_cast<std::ptrdiff_t>(digits.first), blank);
-    digits.first = form_first;
-    return Text(digits.text());
+    digits.first = digits.buffer.size() - width;
+    return digits;
   }
-  Text form(width, blank);
-  const std::string_view text = digits.text();
-  std::copy(text.begin(), text.end(), form.end() - static_cast<std::ptrdiff_t>(text.size()));
-  return form;
+  digits.leading_blanks = width - length;
+  return digits;
+}
+
+Text print_form(Integer value) {
+  return Text(print_form_buffer(value).text());
+}
+
+Text patterned_form(std::string_view pattern, Integer value) {
+  const FormBuffer form = patterned_form_buffer(pattern, value);
+  Text text(form.leading_blanks, blank);
+  text += form.text();
+  return text;
 }
 
 } // namespace morvane

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -41,6 +42,26 @@ TEST(PatternedForm, RightAlignsOrWritesPercentAndAllDigits) {
       {"####", 0, "   0"},
       {"#", 10, "%10"},
       {"", 5, "%5"},
+  };
+  for (const PatternCase &c : cases)
+    EXPECT_EQ(patterned_form(c.pattern, c.value), c.expected) << c.pattern << " " << c.value;
+}
+
+// Patterns wider than the form of any number, on either side of sixteen places.
+TEST(PatternedForm, WidePatternIsBlanksAndTheDigits) {
+  const std::string wide_15(15, '#');
+  const std::string wide_16(16, '#');
+  const std::string wide_17(17, '#');
+  const std::string wide_40(40, '#');
+  const std::string form_15 = std::string(14, ' ') + "5";
+  const std::string form_16 = std::string(15, ' ') + "5";
+  const std::string form_17 = std::string(14, ' ') + "-12";
+  const std::string form_40 = std::string(35, ' ') + "32767";
+  const std::vector<PatternCase> cases = {
+      {wide_15, 5, form_15},
+      {wide_16, 5, form_16},
+      {wide_17, -12, form_17},
+      {wide_40, 32767, form_40},
   };
   for (const PatternCase &c : cases)
     EXPECT_EQ(patterned_form(c.pattern, c.value), c.expected) << c.pattern << " " << c.value;
