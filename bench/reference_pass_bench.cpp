@@ -5,12 +5,12 @@
 #include "crossref/definitions.h"
 #include "crossref/label_table.h"
 #include "crossref/references.h"
+#include "files/host_files.h"
 #include "listing/counting.h"
 #include "listing/mnemonics.h"
 #include "listing/reader.h"
 #include "support/plain_reference_pass.h"
 #include "text/failure.h"
-#include "text/host_files.h"
 
 #include <fcntl.h>
 

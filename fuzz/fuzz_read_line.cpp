@@ -8,9 +8,9 @@
 
 #include "fuzz_support.h"
 
+#include "files/host_files.h"
+#include "files/line_files.h"
 #include "text/failure.h"
-#include "text/host_files.h"
-#include "text/line_files.h"
 #include "text/text_ops.h"
 
 #include <cstddef>

@@ -8,11 +8,11 @@
 
 #include "crossref/label_table.h"
 #include "crossref/references.h"
+#include "files/host_files.h"
+#include "files/line_files.h"
 #include "listing/reader.h"
 #include "support/plain_reference_pass.h"
 #include "text/failure.h"
-#include "text/host_files.h"
-#include "text/line_files.h"
 
 #include <cstddef>
 #include <cstdint>

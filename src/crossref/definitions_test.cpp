@@ -1,12 +1,12 @@
 #include "crossref/definitions.h"
 
 #include "crossref/label_table.h"
+#include "files/line_files.h"
 #include "listing/mnemonics.h"
 #include "listing/reader.h"
 #include "support/e2e.h"
 #include "support/failures.h"
 #include "text/failure.h"
-#include "text/line_files.h"
 
 #include <gtest/gtest.h>
 

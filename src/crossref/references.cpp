@@ -2,9 +2,9 @@
 
 #include "crossref/label_table.h"
 #include "crossref/matcher.h"
+#include "files/line_files.h"
 #include "listing/reader.h"
 #include "text/failure.h"
-#include "text/line_files.h"
 
 #include <algorithm>
 #include <cstddef>

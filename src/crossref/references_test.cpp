@@ -1,13 +1,13 @@
 #include "crossref/references.h"
 
 #include "crossref/label_table.h"
+#include "files/line_files.h"
 #include "listing/reader.h"
 #include "support/e2e.h"
 #include "support/failures.h"
 #include "support/label_tables.h"
 #include "support/plain_reference_pass.h"
 #include "text/failure.h"
-#include "text/line_files.h"
 
 #include <gtest/gtest.h>
 

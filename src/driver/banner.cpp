@@ -1,6 +1,6 @@
 #include "driver/banner.h"
 
-#include "text/console.h"
+#include "console/console.h"
 
 #ifndef MORVANE_VERSION
 #define MORVANE_VERSION "unknown"

@@ -1,6 +1,6 @@
 #include "driver/failure_report.h"
 
-#include "text/console.h"
+#include "console/console.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "driver/host_start.h"
 
-#include "text/file_replace.h"
-#include "text/host_files_posix.h"
+#include "files/file_replace.h"
+#include "files/host_files_posix.h"
 
 #include <csignal>
 #include <unistd.h>

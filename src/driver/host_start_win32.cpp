@@ -1,8 +1,8 @@
 #include "driver/host_start.h"
 
-#include "text/file_replace.h"
-#include "text/host_files.h"
-#include "text/host_files_win32.h"
+#include "files/file_replace.h"
+#include "files/host_files.h"
+#include "files/host_files_win32.h"
 
 #include <cstdio>
 #include <fcntl.h>

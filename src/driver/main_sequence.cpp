@@ -1,5 +1,6 @@
 #include "driver/main_sequence.h"
 
+#include "console/console.h"
 #include "crossref/definitions.h"
 #include "crossref/label_table.h"
 #include "crossref/references.h"
@@ -7,16 +8,15 @@
 #include "driver/failure_report.h"
 #include "driver/file_names.h"
 #include "driver/open_checks.h"
+#include "files/file_replace.h"
+#include "files/host_files.h"
+#include "files/line_files.h"
 #include "listing/counting.h"
 #include "listing/mnemonics.h"
 #include "listing/reader.h"
 #include "listing/renumber.h"
 #include "report/report.h"
-#include "text/console.h"
 #include "text/failure.h"
-#include "text/file_replace.h"
-#include "text/host_files.h"
-#include "text/line_files.h"
 
 #include <algorithm>
 #include <new>

@@ -1,10 +1,10 @@
 #include "driver/main_sequence.h"
 
+#include "files/host_files.h"
 #include "support/console_rows.h"
 #include "support/listing_lines.h"
 #include "support/temp_dir.h"
 #include "text/failure.h"
-#include "text/host_files.h"
 
 #include <gtest/gtest.h>
 

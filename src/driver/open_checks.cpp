@@ -1,11 +1,11 @@
 #include "driver/open_checks.h"
 
+#include "console/console.h"
 #include "driver/file_names.h"
+#include "files/line_files.h"
 #include "listing/reader.h"
 #include "report/report.h"
-#include "text/console.h"
 #include "text/failure.h"
-#include "text/line_files.h"
 
 namespace morvane {
 

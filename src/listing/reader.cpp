@@ -1,7 +1,7 @@
 #include "listing/reader.h"
 
+#include "files/line_files.h"
 #include "listing/mnemonics.h"
-#include "text/line_files.h"
 
 #include <algorithm>
 

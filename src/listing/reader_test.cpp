@@ -1,11 +1,11 @@
 #include "listing/reader.h"
 
+#include "files/line_files.h"
 #include "listing/mnemonics.h"
 #include "support/e2e.h"
 #include "support/failures.h"
 #include "support/listing_lines.h"
 #include "text/failure.h"
-#include "text/line_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "listing/renumber.h"
 
+#include "files/file_replace.h"
+#include "files/line_files.h"
 #include "listing/reader.h"
-#include "text/file_replace.h"
-#include "text/line_files.h"
 
 namespace morvane {
 

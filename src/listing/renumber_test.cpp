@@ -1,5 +1,6 @@
 #include "listing/renumber.h"
 
+#include "files/line_files.h"
 #include "listing/reader.h"
 #include "support/e2e.h"
 #include "support/failures.h"
@@ -7,7 +8,6 @@
 #include "support/listing_lines.h"
 #include "support/work_dir.h"
 #include "text/failure.h"
-#include "text/line_files.h"
 
 #include <gtest/gtest.h>
 

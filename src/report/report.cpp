@@ -1,9 +1,9 @@
 #include "report/report.h"
 
 #include "crossref/label_table.h"
+#include "files/line_files.h"
 #include "listing/reader.h"
 #include "text/failure.h"
-#include "text/line_files.h"
 
 #include <cstddef>
 

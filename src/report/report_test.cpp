@@ -2,10 +2,10 @@
 
 #include "crossref/definitions.h"
 #include "crossref/label_table.h"
+#include "files/line_files.h"
 #include "listing/reader.h"
 #include "support/e2e.h"
 #include "support/label_tables.h"
-#include "text/line_files.h"
 
 #include <gtest/gtest.h>
 

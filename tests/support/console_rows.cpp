@@ -1,6 +1,6 @@
 #include "support/console_rows.h"
 
-#include "text/host_console.h"
+#include "console/host_console.h"
 
 #ifndef MORVANE_VERSION
 #define MORVANE_VERSION "unknown"

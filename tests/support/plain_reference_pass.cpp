@@ -1,8 +1,8 @@
 #include "support/plain_reference_pass.h"
 
 #include "crossref/label_table.h"
+#include "files/line_files.h"
 #include "listing/reader.h"
-#include "text/line_files.h"
 #include "text/numbers.h"
 
 #include <cstddef>

@@ -3,8 +3,8 @@
 // A fresh directory as the working directory of the file layer, for tests of the code that
 // resolves relative names against it.
 
+#include "files/host_files.h"
 #include "support/temp_dir.h"
-#include "text/host_files.h"
 
 #include <filesystem>
 #include <set>

@@ -1,4 +1,4 @@
-#include "text/host_console.h"
+#include "console/host_console.h"
 
 namespace morvane {
 

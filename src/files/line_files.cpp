@@ -1,7 +1,7 @@
-#include "text/line_files.h"
+#include "files/line_files.h"
 
+#include "files/paths.h"
 #include "text/failure.h"
-#include "text/paths.h"
 #include "text/print_forms.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "text/console.h"
+#include "console/console.h"
 
 #include "support/console_rows.h"
 

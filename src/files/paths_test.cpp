@@ -1,10 +1,10 @@
-#include "text/paths.h"
+#include "files/paths.h"
 
+#include "files/host_files.h"
 #include "support/host_faults.h"
 #include "support/temp_dir.h"
 #include "support/work_dir.h"
 #include "text/failure.h"
-#include "text/host_files.h"
 
 #include <gtest/gtest.h>
 

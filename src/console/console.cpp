@@ -1,6 +1,6 @@
-#include "text/console.h"
+#include "console/console.h"
 
-#include "text/host_console.h"
+#include "console/host_console.h"
 #include "text/print_forms.h"
 
 #include <cstddef>

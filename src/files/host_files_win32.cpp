@@ -1,7 +1,7 @@
-#include "text/host_files.h"
+#include "files/host_files.h"
 
+#include "files/host_files_win32.h"
 #include "text/failure.h"
-#include "text/host_files_win32.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

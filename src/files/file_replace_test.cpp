@@ -1,13 +1,13 @@
-#include "text/file_replace.h"
+#include "files/file_replace.h"
 
+#include "files/host_files.h"
+#include "files/line_files.h"
 #include "support/failures.h"
 #include "support/file_size_limit.h"
 #include "support/host_faults.h"
 #include "support/temp_dir.h"
 #include "support/work_dir.h"
 #include "text/failure.h"
-#include "text/host_files.h"
-#include "text/line_files.h"
 
 #include <gtest/gtest.h>
 

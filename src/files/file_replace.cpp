@@ -1,9 +1,9 @@
-#include "text/file_replace.h"
+#include "files/file_replace.h"
 
+#include "files/host_files.h"
+#include "files/line_files.h"
+#include "files/paths.h"
 #include "text/failure.h"
-#include "text/host_files.h"
-#include "text/line_files.h"
-#include "text/paths.h"
 
 #include <array>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "text/line_files.h"
+#include "files/line_files.h"
 
 #include "support/failures.h"
 #include "support/file_size_limit.h"

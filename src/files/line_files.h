@@ -3,8 +3,8 @@
 // Line files: files named by a small number (1 or 2), read line by line and written item by item.
 // Paths are resolved with `resolve_path`. Every failure is a run-time failure by number.
 
+#include "files/host_files.h"
 #include "text/failure.h"
-#include "text/host_files.h"
 #include "text/numbers.h"
 #include "text/text_ops.h"
 

@@ -1,6 +1,6 @@
-#include "text/paths.h"
+#include "files/paths.h"
 
-#include "text/host_files.h"
+#include "files/host_files.h"
 
 namespace morvane {
 

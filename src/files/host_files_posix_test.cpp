@@ -1,10 +1,10 @@
-#include "text/host_files_posix.h"
+#include "files/host_files_posix.h"
 
+#include "files/line_files.h"
 #include "support/failures.h"
 #include "support/temp_dir.h"
 #include "support/work_dir.h"
 #include "text/failure.h"
-#include "text/line_files.h"
 
 #include <gtest/gtest.h>
 

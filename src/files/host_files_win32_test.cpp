@@ -1,14 +1,14 @@
-#include "text/host_files_win32.h"
+#include "files/host_files_win32.h"
 
+#include "files/file_replace.h"
+#include "files/host_files.h"
+#include "files/line_files.h"
+#include "files/paths.h"
 #include "support/failures.h"
 #include "support/host_faults.h"
 #include "support/temp_dir.h"
 #include "support/work_dir.h"
 #include "text/failure.h"
-#include "text/file_replace.h"
-#include "text/host_files.h"
-#include "text/line_files.h"
-#include "text/paths.h"
 
 #include <gtest/gtest.h>
 

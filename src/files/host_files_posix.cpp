@@ -1,7 +1,7 @@
-#include "text/host_files.h"
+#include "files/host_files.h"
 
+#include "files/host_files_posix.h"
 #include "text/failure.h"
-#include "text/host_files_posix.h"
 
 #include <cerrno>
 #include <csignal>
