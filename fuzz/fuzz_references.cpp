@@ -155,7 +155,9 @@ template <void (*pass)()> int failure_of() {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   using namespace morvane::fuzz;
-  morvane::set_working_directory(process_scratch().path);
+  // Fuzzing anywhere else would write its files into the directory the fuzzer was started in.
+  if (morvane::set_working_directory(process_scratch().path) != 0)
+    std::abort();
   return 0;
 }
 

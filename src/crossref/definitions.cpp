@@ -59,6 +59,9 @@ void collect_definitions() {
   open_input(listing_name, listing_file);
   scanner.label_count = 0;
   scanner.summary_position = 0;
+  // Counted afresh, as the counting pass counts them: a renumbered listing starts over from 1.
+  scanner.out_of_order_count = 0;
+  scanner.highest_line_number = 0;
   while (scanner.summary_position < summary_threshold) {
     read_listing_line();
     if (!scanner.is_label)
