@@ -80,9 +80,9 @@ protected:
 
 TEST_F(FileReplaceTest, ScratchIsTempTxtWhenFree) {
   NewFile scratch = write_scratch("", "text");
+  EXPECT_EQ(host_close(scratch.file), 0);
   EXPECT_EQ(scratch.resolved_path, "TEMP.TXT");
   EXPECT_EQ(read_file(directory / "TEMP.TXT"), "text");
-  EXPECT_EQ(host_close(scratch.file), 0);
 }
 
 // An entry that has taken the first scratch name.
@@ -165,10 +165,11 @@ TEST_F(FileReplaceTest, InterruptionRemovesTheScratchOfThisRunAlone) {
 
 TEST_F(FileReplaceTest, InterruptionLeavesAnEntryThatTookTheScratchName) {
   NewFile scratch = write_scratch("", "new listing");
+  // Closed, as after a failure, so that the name may be taken on every host.
+  EXPECT_EQ(host_close(scratch.file), 0);
   write_file(directory / "other", "put there by another program");
   fs::rename(directory / "other", directory / "TEMP.TXT");
   remove_scratch_files_at_interruption();
-  EXPECT_EQ(host_close(scratch.file), 0);
   EXPECT_EQ(read_file(directory / "TEMP.TXT"), "put there by another program");
 }
 
