@@ -143,6 +143,19 @@ bool is_unsupported(int error_number) {
          error_number == ENOTSUP;
 }
 
+// Swaps the entries of two names in one step: 0, or the errno; ENOSYS where the C library has no
+// such rename. A replace by exchange can tell afterwards what it put in place, and undo it.
+int exchange_names([[maybe_unused]] const Text &a, [[maybe_unused]] const Text &b) {
+#if defined(__GLIBC__) && defined(RENAME_EXCHANGE)
+  const int dir = working_directory_fd;
+  if (renameat2(dir, a.c_str(), dir, b.c_str(), RENAME_EXCHANGE) == 0)
+    return 0;
+  return errno;
+#else
+  return ENOSYS;
+#endif
+}
+
 // The rename where no no-replace rename is at hand: a new link fails, touching nothing, when
 // the new name exists.
 int link_then_unlink(const Text &old_path, const Text &new_path) {
@@ -367,8 +380,21 @@ int host_rename_without_replacing(const Text &old_path, const Text &new_path) {
 }
 
 int host_replace(HostFile file, const Text &old_path, const Text &new_path) {
-  if (!names_open_file(old_path, fd_of(file)))
+  const int fd = fd_of(file);
+  if (!names_open_file(old_path, fd))
     return failure::write_protected;
+  const int error_number = exchange_names(old_path, new_path);
+  if (error_number == 0) {
+    // Another entry may have taken the old name after the look above: put both back.
+    if (!names_open_file(new_path, fd)) {
+      static_cast<void>(exchange_names(old_path, new_path)); // names only: nothing is lost
+      return failure::write_protected;
+    }
+    // The replaced file, now under the old name, goes as a rename over it would have taken it.
+    return result_of(unlinkat(working_directory_fd, old_path.c_str(), 0), old_path);
+  }
+  if (!is_unsupported(error_number))
+    return failure_number_of_error(error_number, new_path);
   const int dir = working_directory_fd;
   return result_of(renameat(dir, old_path.c_str(), dir, new_path.c_str()), new_path);
 }
