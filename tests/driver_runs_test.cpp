@@ -30,7 +30,7 @@ struct NameCase {
   const char *what;
   std::vector<std::string> arguments;
   const char *listing_name;
-  bool beyond_utf8 = false;               // arguments that are bytes with no UTF-8 meaning
+  bool beyond_utf8 = false;              // arguments that are bytes with no UTF-8 meaning
   const char *windows_listing = nullptr; // the listing name where a backslash parts a path
 };
 
@@ -54,25 +54,21 @@ TEST_P(MissingListing, NamesTheDerivedListingAndTouchesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     FileNames, MissingListing,
-    ::testing::Values(NameCase{"plain stem", {"foo"}, "FOO.LST"},
-                      NameCase{"extension dropped", {"foo.asm"}, "FOO.LST"},
-                      NameCase{"empty tail", {}, ".LST"},
-                      NameCase{"dot in a backslashed directory",
-                               {"c:\\my.dir\\foo"},
-                               "C:\\MY.LST",
-                               false,
-                               "C:\\MY.DIR\\FOO.LST"},
-                      NameCase{"leading dot and backslashes",
-                               {"..\\src\\foo"},
-                               ".LST",
-                               false,
-                               "..\\SRC\\FOO.LST"},
-                      NameCase{"dot in a directory", {"my.dir/foo.asm"}, "MY.DIR/FOO.LST"},
-                      NameCase{"trailing blank stays", {"foo "}, "FOO .LST"},
-                      NameCase{"words joined by one blank", {"foo", "bar"}, "FOO BAR.LST"},
-                      NameCase{"leading blanks dropped", {"  foo"}, "FOO.LST"},
-                      NameCase{
-                          "accented letters upper-cased", {"\x84t\x87"}, "\x8ET\x80.LST", true}),
+    ::testing::Values(
+        NameCase{"plain stem", {"foo"}, "FOO.LST"},
+        NameCase{"extension dropped", {"foo.asm"}, "FOO.LST"}, NameCase{"empty tail", {}, ".LST"},
+        NameCase{"dot in a backslashed directory",
+                 {"c:\\my.dir\\foo"},
+                 "C:\\MY.LST",
+                 false,
+                 "C:\\MY.DIR\\FOO.LST"},
+        NameCase{
+            "leading dot and backslashes", {"..\\src\\foo"}, ".LST", false, "..\\SRC\\FOO.LST"},
+        NameCase{"dot in a directory", {"my.dir/foo.asm"}, "MY.DIR/FOO.LST"},
+        NameCase{"trailing blank stays", {"foo "}, "FOO .LST"},
+        NameCase{"words joined by one blank", {"foo", "bar"}, "FOO BAR.LST"},
+        NameCase{"leading blanks dropped", {"  foo"}, "FOO.LST"},
+        NameCase{"accented letters upper-cased", {"\x84t\x87"}, "\x8ET\x80.LST", true}),
     NameFromWhat());
 
 // A command tail that names a listing through a path, run in work/ of a fresh directory.

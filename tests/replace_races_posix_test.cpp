@@ -372,16 +372,16 @@ TEST_P(RenumberedListingOwner, KeepsTheListingsOwnerOrLosesTheSetIdBits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Owners, RenumberedListingOwner,
-    ::testing::Values(
-        OwnerCase{"another user's by the super-user", std::nullopt, nobody, nobody, 06755, nobody,
-                  nobody, 06755},
-        OwnerCase{"the super-user's own", std::nullopt, 0, 0, 07755, 0, 0, 07755},
-        OwnerCase{"a user's own", Account{nobody, nobody, {}}, nobody, nobody, 06755, nobody,
-                  nobody, 06755},
-        OwnerCase{"another user's by a user", Account{nobody, nobody, {}}, another_user,
-                  another_user, 06755, nobody, nobody, 0755},
-        OwnerCase{"another user's in a group the user shares", Account{nobody, nobody, {users_group}},
-                  another_user, users_group, 06775, nobody, users_group, 0775}),
+    ::testing::Values(OwnerCase{"another user's by the super-user", std::nullopt, nobody, nobody,
+                                06755, nobody, nobody, 06755},
+                      OwnerCase{"the super-user's own", std::nullopt, 0, 0, 07755, 0, 0, 07755},
+                      OwnerCase{"a user's own", Account{nobody, nobody, {}}, nobody, nobody, 06755,
+                                nobody, nobody, 06755},
+                      OwnerCase{"another user's by a user", Account{nobody, nobody, {}},
+                                another_user, another_user, 06755, nobody, nobody, 0755},
+                      OwnerCase{"another user's in a group the user shares",
+                                Account{nobody, nobody, {users_group}}, another_user, users_group,
+                                06775, nobody, users_group, 0775}),
     NameFromWhat());
 
 } // namespace

@@ -67,9 +67,9 @@ TEST_P(DeriveFileNames, CutTheUpperCasedTailBeforeTheFirstDotOfItsLastComponent)
   const StemCase &stem = GetParam();
   driver_values.command_tail = stem.tail;
   derive_file_names();
-  const std::string listing =
-      backslash_parts_paths() && stem.windows_listing != nullptr ? stem.windows_listing
-                                                                 : stem.listing;
+  const std::string listing = backslash_parts_paths() && stem.windows_listing != nullptr
+                                  ? stem.windows_listing
+                                  : stem.listing;
   EXPECT_EQ(listing_name, listing);
   EXPECT_EQ(report_name, listing.substr(0, listing.size() - 4) + ".REF");
 }

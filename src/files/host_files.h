@@ -89,7 +89,7 @@ std::size_t host_directory_length(std::string_view path);
 // Reads up to `size` bytes from `offset` on, leaving the current position where it is. Fails on
 // a file that has no positions, such as a pipe.
 [[nodiscard]] int host_read_at(HostFile file, std::int64_t offset, char *bytes, std::size_t size,
-                 std::size_t &count);
+                               std::size_t &count);
 
 // Writes all `size` bytes; 61 when the host stores fewer.
 [[nodiscard]] int host_write(HostFile file, const char *bytes, std::size_t size);

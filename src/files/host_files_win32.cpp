@@ -100,9 +100,9 @@ HostStatus host_status_of(DWORD attributes, bool is_disk_file, bool is_link) {
 // What the handle's file information says of the file, device or pipe.
 HostStatus host_status_of(const BY_HANDLE_FILE_INFORMATION &found, bool is_disk_file) {
   HostStatus status = host_status_of(found.dwFileAttributes, is_disk_file, false);
-  status.identity = FileIdentity{found.dwVolumeSerialNumber,
-                                 static_cast<std::uint64_t>(
-                                     whole_of(found.nFileIndexHigh, found.nFileIndexLow))};
+  status.identity =
+      FileIdentity{found.dwVolumeSerialNumber,
+                   static_cast<std::uint64_t>(whole_of(found.nFileIndexHigh, found.nFileIndexLow))};
   status.size = whole_of(found.nFileSizeHigh, found.nFileSizeLow);
   status.modified =
       whole_of(found.ftLastWriteTime.dwHighDateTime, found.ftLastWriteTime.dwLowDateTime);
@@ -430,10 +430,10 @@ int host_path_status(const Text &path, Links links, HostStatus &status) {
   const bool is_link = names_link(name, found.dwFileAttributes);
   const bool followed = links == Links::followed && is_link;
   // Opened for its attributes alone, which no other program's sharing refuses.
-  const HANDLE handle =
-      followed ? CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, any_sharing, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)
-               : open_entry(name, 0);
+  const HANDLE handle = followed
+                            ? CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, any_sharing, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)
+                            : open_entry(name, 0);
   if (handle == INVALID_HANDLE_VALUE) {
     if (followed)
       return last_failure();
@@ -520,10 +520,9 @@ void host_delete_at_interruption(const char *path, FileIdentity identity) noexce
     return;
   // Deleted through the entry that was checked, so that no other takes its place in between;
   // the main thread's handle shares deletion, and the file goes when the process ends.
-  const HANDLE entry = CreateFileW(name, DELETE | FILE_READ_ATTRIBUTES, any_sharing, nullptr,
-                                   OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                   nullptr);
+  const HANDLE entry =
+      CreateFileW(name, DELETE | FILE_READ_ATTRIBUTES, any_sharing, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (entry == INVALID_HANDLE_VALUE)
     return;
   FileIdentity found;

@@ -121,7 +121,8 @@ TEST_P(LongPathForm, MarksAWholePathForTheHostsLongNames) {
 const std::wstring long_folder(250, L'f');
 
 const LongPathCase long_path_cases[] = {
-    {"drive path", L"C:\\" + long_folder + L"\\FOO.LST", L"\\\\?\\C:\\" + long_folder + L"\\FOO.LST"},
+    {"drive path", L"C:\\" + long_folder + L"\\FOO.LST",
+     L"\\\\?\\C:\\" + long_folder + L"\\FOO.LST"},
     {"network path", L"\\\\host\\share\\" + long_folder,
      L"\\\\?\\UNC\\host\\share\\" + long_folder},
     {"already long", L"\\\\?\\C:\\x", L"\\\\?\\C:\\x"},
@@ -273,11 +274,13 @@ TEST_F(HostFilesWin32Test, PathsLongerThanThePlainLimitWork) {
     deep /= folder;
     relative += folder + "\\";
   }
-  ASSERT_TRUE(CreateDirectoryW(long_path_form(directory.wstring() + L"\\" +
-                                              std::wstring(100, L'a')).c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryW(long_path_form(directory.wstring() + L"\\" +
-                                              std::wstring(100, L'a') + L"\\" +
-                                              std::wstring(100, L'b')).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(
+      long_path_form(directory.wstring() + L"\\" + std::wstring(100, L'a')).c_str(), nullptr));
+  ASSERT_TRUE(
+      CreateDirectoryW(long_path_form(directory.wstring() + L"\\" + std::wstring(100, L'a') +
+                                      L"\\" + std::wstring(100, L'b'))
+                           .c_str(),
+                       nullptr));
   ASSERT_TRUE(CreateDirectoryW(long_path_form(deep.wstring()).c_str(), nullptr));
   const Text absolute = directory.string() + "\\" + relative + "PROG.LST";
   ASSERT_GT(absolute.size(), longest_plain_path);
