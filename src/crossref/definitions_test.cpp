@@ -3,7 +3,7 @@
 #include "crossref/label_table.h"
 #include "files/line_files.h"
 #include "listing/mnemonics.h"
-#include "listing/reader.h"
+#include "listing/scanner.h"
 #include "support/e2e.h"
 #include "support/failures.h"
 #include "text/failure.h"

@@ -10,7 +10,7 @@
 namespace morvane {
 
 // The listing's and the report's names live with the passes that read and write them
-// (`listing_name` in listing/reader.h, `report_name` in report/report.h).
+// (`listing_name` in listing/scanner.h, `report_name` in report/report.h).
 struct DriverValues {
   Text command_tail;
   Integer open_failed = 0;

@@ -13,8 +13,8 @@
 #include "files/line_files.h"
 #include "listing/counting.h"
 #include "listing/mnemonics.h"
-#include "listing/reader.h"
 #include "listing/renumber.h"
+#include "listing/scanner.h"
 #include "report/report.h"
 #include "text/failure.h"
 

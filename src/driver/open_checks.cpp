@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "driver/file_names.h"
 #include "files/line_files.h"
-#include "listing/reader.h"
+#include "listing/scanner.h"
 #include "report/report.h"
 #include "text/failure.h"
 

@@ -1,7 +1,7 @@
 #include "listing/counting.h"
 
 #include "files/line_files.h"
-#include "listing/reader.h"
+#include "listing/scanner.h"
 
 namespace morvane {
 

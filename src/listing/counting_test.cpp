@@ -2,7 +2,7 @@
 
 #include "files/line_files.h"
 #include "listing/mnemonics.h"
-#include "listing/reader.h"
+#include "listing/scanner.h"
 #include "support/e2e.h"
 #include "support/failures.h"
 #include "support/listing_lines.h"

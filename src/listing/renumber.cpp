@@ -2,7 +2,7 @@
 
 #include "files/file_replace.h"
 #include "files/line_files.h"
-#include "listing/reader.h"
+#include "listing/scanner.h"
 
 namespace morvane {
 

@@ -1,7 +1,7 @@
 #include "listing/renumber.h"
 
 #include "files/line_files.h"
-#include "listing/reader.h"
+#include "listing/scanner.h"
 #include "support/e2e.h"
 #include "support/failures.h"
 #include "support/file_size_limit.h"

@@ -3,7 +3,7 @@
 #include "crossref/definitions.h"
 #include "crossref/label_table.h"
 #include "files/line_files.h"
-#include "listing/reader.h"
+#include "listing/scanner.h"
 #include "support/e2e.h"
 #include "support/label_tables.h"
 

@@ -1,4 +1,4 @@
-#include "listing/reader.h"
+#include "listing/scanner.h"
 
 #include "files/line_files.h"
 #include "listing/mnemonics.h"
