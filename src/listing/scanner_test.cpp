@@ -2,9 +2,9 @@
 
 #include "files/line_files.h"
 #include "listing/mnemonics.h"
-#include "support/e2e.h"
 #include "support/failures.h"
 #include "support/listing_lines.h"
+#include "support/temp_dir.h"
 #include "text/failure.h"
 
 #include <gtest/gtest.h>

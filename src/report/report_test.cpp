@@ -4,8 +4,8 @@
 #include "crossref/label_table.h"
 #include "files/line_files.h"
 #include "listing/scanner.h"
-#include "support/e2e.h"
 #include "support/label_tables.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
