@@ -22,7 +22,7 @@ std::string run_report(const std::string &listing, const std::string &expected_c
   return read_file(dir / "PROG.REF");
 }
 
-TEST(Report, WorkedExampleStartAndBuffer) {
+TEST(Report, WorkedExampleListsStartAndBufferWithTheirReferences) {
   std::vector<std::string> lines;
   for (int n = 1; n <= 117; ++n) {
     std::string source = "NOP";
@@ -112,7 +112,7 @@ std::string reference_form(int line) {
 
 class Paging : public ::testing::TestWithParam<PagingCase> {};
 
-TEST_P(Paging, StartsTheSecondPageWhereTheRulesSay) {
+TEST_P(Paging, StartsTheSecondPageAfterAPageOfCountedLines) {
   const PagingCase &c = GetParam();
   const PagedListing paged = paged_listing(c.filler, c.with_referenced_label);
   const int labels = c.filler + (c.with_referenced_label ? 1 : 0) + 1;

@@ -344,7 +344,7 @@ const OverflowCase overflow_cases[] = {
 
 using OverflowTable = ScanTable<OverflowCase>;
 
-TEST_P(OverflowTable, CountOverflowIsFailureSix) {
+TEST_P(OverflowTable, CountOverflowIsFailure6) {
   values_.highest_line_number = 1;
   values_.*GetParam().counter = 32767;
   EXPECT_EQ(failure_raised_by([&] { scan_listing_line(GetParam().line, values_); }), 6);
@@ -353,7 +353,7 @@ TEST_P(OverflowTable, CountOverflowIsFailureSix) {
 INSTANTIATE_TEST_SUITE_P(Counters, OverflowTable, ::testing::ValuesIn(overflow_cases),
                          testing::NameFromWhat{});
 
-TEST_F(ScanTest, NumberTooLargeForAnIntegerIsFailureSix) {
+TEST_F(ScanTest, NumberTooLargeForAnIntegerIsFailure6) {
   EXPECT_EQ(failure_raised_by([&] { scan_listing_line(listing_line("1E9", "A DB 1"), values_); }),
             6);
 }
