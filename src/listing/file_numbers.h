@@ -1,7 +1,8 @@
 #pragma once
 
 // The file numbers of a run and what uses each. Every pass closes all its files before the next
-// one opens any, so a number serves one use at a time and two numbers are enough.
+// one opens any, so a number serves one use at a time and the two the line files hold
+// (`highest_file_number`) are enough.
 
 namespace morvane {
 
