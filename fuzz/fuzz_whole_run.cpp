@@ -16,9 +16,9 @@
 #include "fuzz_support.h"
 
 #include "crossref/definitions.h"
-#include "driver/banner.h"
 #include "driver/main_sequence.h"
 #include "listing/mnemonics.h"
+#include "support/console_rows.h"
 #include "text/failure.h"
 #include "text/numbers.h"
 #include "text/text_ops.h"
@@ -53,16 +53,7 @@ bool is_failure_number(int status) {
          failure::run_failures.end();
 }
 
-std::string banner_text() {
-  std::string rows;
-  for (const std::string_view row : banner_rows) {
-    rows += row;
-    rows += '\n';
-  }
-  return rows;
-}
-
-const std::string banner = banner_text();
+const std::string banner = testing::banner();
 
 // ---- The listing line format, read plainly
 
