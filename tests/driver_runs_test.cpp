@@ -34,10 +34,6 @@ struct NameCase {
   const char *windows_listing = nullptr; // the listing name where a backslash parts a path
 };
 
-void PrintTo(const NameCase &c, std::ostream *out) {
-  *out << c.what;
-}
-
 class MissingListing : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(MissingListing, NamesTheDerivedListingAndTouchesNothing) {
@@ -52,24 +48,25 @@ TEST_P(MissingListing, NamesTheDerivedListingAndTouchesNothing) {
   EXPECT_TRUE(files_in(dir.path).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FileNames, MissingListing,
-    ::testing::Values(
-        NameCase{"plain stem", {"foo"}, "FOO.LST"},
-        NameCase{"extension dropped", {"foo.asm"}, "FOO.LST"}, NameCase{"empty tail", {}, ".LST"},
-        NameCase{"dot in a backslashed directory",
-                 {"c:\\my.dir\\foo"},
-                 "C:\\MY.LST",
-                 false,
-                 "C:\\MY.DIR\\FOO.LST"},
-        NameCase{
-            "leading dot and backslashes", {"..\\src\\foo"}, ".LST", false, "..\\SRC\\FOO.LST"},
-        NameCase{"dot in a directory", {"my.dir/foo.asm"}, "MY.DIR/FOO.LST"},
-        NameCase{"trailing blank stays", {"foo "}, "FOO .LST"},
-        NameCase{"words joined by one blank", {"foo", "bar"}, "FOO BAR.LST"},
-        NameCase{"leading blanks dropped", {"  foo"}, "FOO.LST"},
-        NameCase{"accented letters upper-cased", {"\x84t\x87"}, "\x8ET\x80.LST", true}),
-    NameFromWhat());
+const NameCase name_cases[] = {
+    {"plain stem", {"foo"}, "FOO.LST"},
+    {"extension dropped", {"foo.asm"}, "FOO.LST"},
+    {"empty tail", {}, ".LST"},
+    {"dot in a backslashed directory",
+     {"c:\\my.dir\\foo"},
+     "C:\\MY.LST",
+     false,
+     "C:\\MY.DIR\\FOO.LST"},
+    {"leading dot and backslashes", {"..\\src\\foo"}, ".LST", false, "..\\SRC\\FOO.LST"},
+    {"dot in a directory", {"my.dir/foo.asm"}, "MY.DIR/FOO.LST"},
+    {"trailing blank stays", {"foo "}, "FOO .LST"},
+    {"words joined by one blank", {"foo", "bar"}, "FOO BAR.LST"},
+    {"leading blanks dropped", {"  foo"}, "FOO.LST"},
+    {"accented letters upper-cased", {"\x84t\x87"}, "\x8ET\x80.LST", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(FileNames, MissingListing, ::testing::ValuesIn(name_cases),
+                         NameFromWhat{});
 
 // A command tail that names a listing through a path, run in work/ of a fresh directory.
 struct PathCase {
@@ -77,10 +74,6 @@ struct PathCase {
   const char *tail;
   const char *listing; // where the listing lies, from the fresh directory
 };
-
-void PrintTo(const PathCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class ListingThroughAPath : public ::testing::TestWithParam<PathCase> {};
 
@@ -99,15 +92,16 @@ TEST_P(ListingThroughAPath, IsReadAndItsReportWrittenBesideIt) {
   EXPECT_EQ(read_file(dir / report), "START         Code defined in line 1 \r\n    2\r\n\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(FileNames, ListingThroughAPath,
-                         ::testing::Values(PathCase{"extension dropped", "foo.asm", "work/FOO.LST"},
-                                           PathCase{"listing named", "FOO.LST", "work/FOO.LST"},
-                                           PathCase{"current directory", "./foo", "work/FOO.LST"},
-                                           PathCase{"parent directory", "../src/foo.asm",
-                                                    "src/FOO.LST"},
-                                           PathCase{"dot in a directory name", "my.project/foo",
-                                                    "work/my.project/FOO.LST"}),
-                         NameFromWhat());
+const PathCase path_cases[] = {
+    {"extension dropped", "foo.asm", "work/FOO.LST"},
+    {"listing named", "FOO.LST", "work/FOO.LST"},
+    {"current directory", "./foo", "work/FOO.LST"},
+    {"parent directory", "../src/foo.asm", "src/FOO.LST"},
+    {"dot in a directory name", "my.project/foo", "work/my.project/FOO.LST"},
+};
+
+INSTANTIATE_TEST_SUITE_P(FileNames, ListingThroughAPath, ::testing::ValuesIn(path_cases),
+                         NameFromWhat{});
 
 TEST(OpenChecks, ReadOnlyReportIsUnableToOpenAndKept) {
   TempDir dir;
@@ -185,10 +179,6 @@ struct FailureCase {
   int exit_status;
 };
 
-void PrintTo(const FailureCase &c, std::ostream *out) {
-  *out << c.what;
-}
-
 class FailingListing : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailingListing, EndsWithTheFailureReport) {
@@ -201,21 +191,21 @@ TEST_P(FailingListing, EndsWithTheFailureReport) {
             (std::map<std::string, std::string>{{"FOO.LST", GetParam().listing}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, FailingListing,
-    ::testing::Values(
-        FailureCase{"no_summary_line", crlf_lines({listing_line(1, "START NOP")}),
-                    "Counting labels\n" + failure_line(62, 353), 62},
-        FailureCase{"empty_listing", "", "Counting labels\n" + failure_line(62, 353), 62},
-        FailureCase{"line_over_32750_bytes", std::string(32751, 'x') + "\r\n" + summary_line(),
-                    "Counting labels\n" + failure_line(15, 354), 15},
-        FailureCase{"number_field_too_large",
-                    crlf_lines({listing_line(" 1E9", "START NOP")}) + summary_line(),
-                    "Counting labels\n" + failure_line(6, 201), 6},
-        FailureCase{"summary_after_a_1a_byte",
-                    crlf_lines({listing_line(1, "START NOP")}) + "\x1a" + summary_line(),
-                    "Counting labels\n" + failure_line(62, 353), 62}),
-    NameFromWhat());
+const FailureCase failure_cases[] = {
+    {"no summary line", crlf_lines({listing_line(1, "START NOP")}),
+     "Counting labels\n" + failure_line(62, 353), 62},
+    {"empty listing", "", "Counting labels\n" + failure_line(62, 353), 62},
+    {"line over 32750 bytes", std::string(32751, 'x') + "\r\n" + summary_line(),
+     "Counting labels\n" + failure_line(15, 354), 15},
+    {"number field too large", crlf_lines({listing_line(" 1E9", "START NOP")}) + summary_line(),
+     "Counting labels\n" + failure_line(6, 201), 6},
+    {"summary after a 1a byte",
+     crlf_lines({listing_line(1, "START NOP")}) + "\x1a" + summary_line(),
+     "Counting labels\n" + failure_line(62, 353), 62},
+};
+
+INSTANTIATE_TEST_SUITE_P(Failures, FailingListing, ::testing::ValuesIn(failure_cases),
+                         NameFromWhat{});
 
 TEST(Runs, UnixLineEndsAreReadWhenTheListingHasNoCarriageReturn) {
   TempDir dir;

@@ -2,7 +2,7 @@
 
 #include "crossref/label_table.h"
 #include "files/line_files.h"
-#include "listing/reader.h"
+#include "listing/scanner.h"
 #include "text/failure.h"
 
 #include <cstddef>
@@ -62,7 +62,7 @@ void collect_definitions() {
   // Counted afresh, as the counting pass counts them: a renumbered listing starts over from 1.
   scanner.out_of_order_count = 0;
   scanner.highest_line_number = 0;
-  while (scanner.summary_position < summary_threshold) {
+  while (!summary_reached(scanner)) {
     read_listing_line();
     if (!scanner.is_label)
       continue;

@@ -1,7 +1,7 @@
 #include "driver/file_names.h"
 
 #include "files/host_files.h"
-#include "listing/reader.h"
+#include "listing/scanner.h"
 #include "report/report.h"
 
 namespace morvane {
