@@ -322,6 +322,32 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase{"rewritten in place", rewrite_in_place, out_of_order_listing}),
     NameFromWhat());
 
+// Goes on from the moment the scratch file holds the whole text to the first stop at which it
+// has gone, put in place of the listing. False when the run ended first.
+bool run_until_listing_is_replaced(Child &child, const std::string &scratch) {
+  if (!run_until_scratch_is_whole(child, scratch))
+    return false;
+  while (next_system_call(child))
+    if (size_of(scratch) < 0)
+      return true;
+  return false;
+}
+
+TEST(ListingReplaced, SavedAnewIsNotReadByTheLaterPasses) {
+  SKIP_WITHOUT_TRACING();
+  TempDir dir;
+  write_file(dir / "FOO.LST", out_of_order_listing);
+  Child child = start_child(dir.path, "foo", std::nullopt, true);
+  ASSERT_TRUE(run_until_listing_is_replaced(child, dir / "TEMP.TXT"));
+  save_by_rename(dir / "FOO.LST");
+  const std::string console = finish(child);
+  EXPECT_EQ(console, renumbering_console("FOO.LST", 2) + "Reading label definitions\n\n" +
+                         failure_line(9, 503));
+  ASSERT_TRUE(WIFEXITED(child.wait_status));
+  EXPECT_EQ(WEXITSTATUS(child.wait_status), 9);
+  EXPECT_EQ(files_in(dir.path), (Files{{"FOO.LST", edited_listing}}));
+}
+
 // ---- Owners
 
 constexpr uid_t nobody = 65534;

@@ -135,7 +135,7 @@ void build_search_text(std::string_view line, Text &search_text) {
 }
 
 void collect_references() {
-  open_input(listing_name, listing_file);
+  open_listing();
   if (scanner.label_count > label_table.capacity)
     raise_failure(failure::index_out_of_range, more_labels_than_entries);
   ReferencePass pass;

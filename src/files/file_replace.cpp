@@ -26,6 +26,8 @@ enum Position : int {
   second_permissions_refused = 413,
   second_rename_refused = 415,
   scratch_delete_refused = 416,
+  scratch_status_refused = 417,
+  second_status_refused = 418,
   scratch_flush_refused = 421,
   target_status_refused = 422,
   target_read_only = 423,
@@ -213,7 +215,8 @@ bool is_as_read(const HostStatus &now, const HostStatus &read) {
 // The replacement when scratch and target lie on different file systems: the text is copied
 // from the open scratch file into a second scratch file beside the target, which then takes
 // the target's place.
-void replace_across_file_systems(NewFile &scratch, const Text &target, const HostStatus &like) {
+FileIdentity replace_across_file_systems(NewFile &scratch, const Text &target,
+                                         const HostStatus &like) {
   MadeScratch made = create_scratch_in(
       directory_of(target), {second_scratch_create_refused, second_scratch_path_too_long});
   if (made.failure_number != 0)
@@ -225,6 +228,9 @@ void replace_across_file_systems(NewFile &scratch, const Text &target, const Hos
     discard_and_raise(scratch, second, failure_number, second_flush_refused);
   if (const int failure_number = host_take_owner_and_permissions(second.file, like))
     discard_and_raise(scratch, second, failure_number, second_permissions_refused);
+  HostStatus placed;
+  if (const int failure_number = host_status(second.file, placed))
+    discard_and_raise(scratch, second, failure_number, second_status_refused);
   if (const int failure_number = replace_by_scratch(second, target))
     discard_and_raise(scratch, second, failure_number, second_rename_refused);
   // In place and flushed to disk: a late failure of the close has nothing left to lose.
@@ -233,6 +239,7 @@ void replace_across_file_systems(NewFile &scratch, const Text &target, const Hos
   if (const int failure_number = delete_scratch(scratch))
     close_and_raise(scratch.file, failure_number, scratch_delete_refused);
   static_cast<void>(host_close(scratch.file)); // deleted: nothing is kept that it could lose
+  return placed.identity;
 }
 
 } // namespace
@@ -246,8 +253,11 @@ Text open_scratch_output(std::string_view directory, int file_number) {
   return made.scratch.resolved_path;
 }
 
-void replace_file(NewFile &scratch, std::string_view target_path, const HostStatus &read) {
+FileIdentity replace_file(NewFile &scratch, std::string_view target_path, const HostStatus &read) {
   const Text target = resolve_path(target_path);
+  HostStatus placed;
+  if (const int failure_number = host_status(scratch.file, placed))
+    close_and_raise(scratch.file, failure_number, scratch_status_refused);
   if (const int failure_number = host_flush_to_disk(scratch.file))
     close_and_raise(scratch.file, failure_number, scratch_flush_refused);
   HostStatus target_status;
@@ -266,11 +276,11 @@ void replace_file(NewFile &scratch, std::string_view target_path, const HostStat
     // In place and flushed to disk: a late failure of the close has nothing left to lose.
     static_cast<void>(host_close(scratch.file));
     host_flush_directory(directory_of(target));
-    return;
+    return placed.identity;
   }
   if (replace_failure != failure::other_drive)
     close_and_raise(scratch.file, replace_failure, replace_refused);
-  replace_across_file_systems(scratch, target, target_status);
+  return replace_across_file_systems(scratch, target, target_status);
 }
 
 void remove_scratch_files_at_interruption() noexcept {

@@ -24,7 +24,8 @@ Text open_scratch_output(std::string_view directory, int file_number);
 // another entry has taken the scratch file's name. When the two lie on different file systems
 // the text goes through a second scratch file beside the target. On success no scratch file
 // remains; on failure the scratch file keeps the new text. `scratch.file` is closed either way.
-void replace_file(NewFile &scratch, std::string_view target_path, const HostStatus &read);
+// Returns the identity of the file now in place, for whoever opens `target_path` again.
+FileIdentity replace_file(NewFile &scratch, std::string_view target_path, const HostStatus &read);
 
 // Deletes the scratch files this run has made and not yet put in place or deleted, and only
 // those. For the host's handler of an interruption (a signal on POSIX): it allocates nothing,

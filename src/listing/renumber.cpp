@@ -54,7 +54,7 @@ void copy_rest() {
 } // namespace
 
 void renumber_listing() {
-  open_input(listing_name, listing_file);
+  open_listing();
   // What is read, to tell whether another program has put its own version in place meanwhile.
   const HostStatus listing_read = input_status(listing_file);
   NewFile scratch{HostFile{}, open_scratch_output("", scratch_file)};
@@ -64,7 +64,8 @@ void renumber_listing() {
   scratch.file = detach_output(scratch_file);
   close_all();
   // The listing stays as it was until the whole renumbered text is in the scratch file.
-  replace_file(scratch, listing_name, listing_read);
+  scanner.renumbered_listing = replace_file(scratch, listing_name, listing_read);
+  scanner.listing_renumbered = true;
 }
 
 } // namespace morvane

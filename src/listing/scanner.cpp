@@ -16,6 +16,7 @@ namespace {
 enum Position : int {
   out_of_order_overflow = 501,
   label_count_overflow = 502,
+  listing_not_the_renumbered_one = 503,
 };
 
 // The source text from character 24, without its leading blanks; empty for a comment line.
@@ -115,6 +116,13 @@ void scan_listing_line(std::string_view line, ScannerValues &values) {
     return;
   values.label_count = count_up(values.label_count, label_count_overflow);
   values.is_label = true;
+}
+
+void open_listing() {
+  open_input(listing_name, listing_file);
+  if (scanner.listing_renumbered &&
+      input_status(listing_file).identity != scanner.renumbered_listing)
+    raise_failure(failure::index_out_of_range, listing_not_the_renumbered_one);
 }
 
 void read_listing_line() {
