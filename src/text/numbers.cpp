@@ -48,6 +48,15 @@ Real exact_real(bool negative, std::uint64_t significand, long long unit_exponen
   return {negative, 0, significand << (unit_exponent - least_unit_exponent)};
 }
 
+// The whole number `magnitude`, which every Real holds exactly.
+Real whole_real(bool negative, std::uint64_t magnitude) {
+  if (magnitude == 0)
+    return {negative, 0, 0};
+  const int lead_zeros = std::countl_zero(magnitude);
+  return {negative, static_cast<std::uint16_t>(unit_exponent_bias - lead_zeros),
+          magnitude << lead_zeros};
+}
+
 // The exponent of the last bit of `x`'s significand.
 long long unit_exponent_of(Real x) {
   return std::max<long long>(x.biased_exponent, 1) - unit_exponent_bias;
@@ -124,7 +133,7 @@ Real prefixed_value(Scan &scan) {
   if (!any_digit || value > largest)
     return {};
   const long signed_value = value > 32767 ? value - 65536 : value;
-  return exact_real(signed_value < 0, static_cast<std::uint64_t>(std::abs(signed_value)), 0);
+  return whole_real(signed_value < 0, static_cast<std::uint64_t>(std::abs(signed_value)));
 }
 
 // At most 19 decimal digits make a whole number below 2^64, which every Real holds exactly.
@@ -141,23 +150,23 @@ struct Mantissa {
   std::uint64_t value = 0;
 };
 
+// Counts and value are kept in locals while the digits are read, so that they stay in registers.
 Mantissa read_mantissa(Scan &scan) {
-  Mantissa mantissa{scan.at, scan.at, 0, 0, 0};
-  bool seen_point = false;
-  for (char c = current(scan); is_decimal_digit(c) || (c == '.' && !seen_point);
+  const std::size_t begin = scan.at;
+  long long digit_count = 0;
+  long long point_digits = -1; // digits read when the point came; -1 while there is none
+  std::uint64_t value = 0;
+  for (char c = current(scan); is_decimal_digit(c) || (c == '.' && point_digits < 0);
        c = current(scan)) {
     if (c == '.') {
-      seen_point = true;
+      point_digits = digit_count;
     } else {
-      ++mantissa.digit_count;
-      mantissa.value = mantissa.value * 10 + static_cast<std::uint64_t>(c - '0');
-      if (!seen_point)
-        ++mantissa.whole_digits;
+      ++digit_count;
+      value = value * 10 + static_cast<std::uint64_t>(c - '0');
     }
     ++scan.at;
   }
-  mantissa.end = scan.at;
-  return mantissa;
+  return {begin, scan.at, point_digits < 0 ? digit_count : point_digits, digit_count, value};
 }
 
 // A run of digits with none behind a point, short enough to be a whole number below 2^64, as
@@ -368,7 +377,7 @@ Real integer_arithmetic_value(std::string_view text, const Significand &digits, 
     for (long long place = 0; place < scale; ++place)
       power *= 10;
     if (digits.whole <= std::numeric_limits<std::uint64_t>::max() / power)
-      return exact_real(false, digits.whole * power, 0);
+      return whole_real(false, digits.whole * power);
   }
   BigNumber numerator = digits_number(text, digits);
   BigNumber denominator{1};
@@ -400,21 +409,21 @@ bool is_leading_space(char c) {
 // |x| rounded to the nearest whole number, ties to even; above 32768 for infinity and for every
 // value beyond the Integers.
 std::uint64_t rounded_magnitude(Real x) {
+  const int whole_shift = static_cast<int>(unit_exponent_bias) - x.biased_exponent;
+  // From 1 to below 2^63, as every line number: the whole part, and the fraction moved to the
+  // top bits and compared with a half.
+  if (whole_shift > 0 && whole_shift < significand_bits) {
+    const std::uint64_t whole = x.significand >> whole_shift;
+    const std::uint64_t fraction = x.significand << (significand_bits - whole_shift);
+    const bool up = fraction > integer_bit || (fraction == integer_bit && (whole & 1) != 0);
+    return whole + (up ? 1 : 0);
+  }
   constexpr std::uint64_t beyond_integers = 32769;
-  if (x.biased_exponent == infinite_exponent)
-    return beyond_integers;
-  const long long unit_exponent = unit_exponent_of(x);
-  if (unit_exponent >= 0) // a normal value of 2^63 or more
+  if (whole_shift <= 0) // 2^63 or more, and infinity
     return x.significand == 0 ? 0 : beyond_integers;
-  if (unit_exponent < -significand_bits) // below a half
-    return 0;
-  const auto shift = static_cast<int>(-unit_exponent);
-  const std::uint64_t whole = shift == significand_bits ? 0 : x.significand >> shift;
-  const std::uint64_t fraction =
-      shift == significand_bits ? x.significand : x.significand & ((std::uint64_t{1} << shift) - 1);
-  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-  const bool up = fraction > half || (fraction == half && (whole & 1) != 0);
-  return whole + (up ? 1 : 0);
+  if (whole_shift == significand_bits) // from a half to below 1: a half itself goes to 0
+    return x.significand > integer_bit ? 1 : 0;
+  return 0; // below a half, zero and the subnormals included
 }
 
 } // namespace
@@ -436,7 +445,7 @@ Real text_value(std::string_view text) {
   if (mantissa.digit_count == 0)
     return {};
   if (is_plain_whole_number(mantissa) && !is_exponent_letter(current(scan)))
-    return exact_real(negative, mantissa.value, 0);
+    return whole_real(negative, mantissa.value);
   const long long exponent = read_exponent(scan);
   Significand digits;
   Real value =
@@ -445,21 +454,17 @@ Real text_value(std::string_view text) {
   return value;
 }
 
-bool above_zero(Real x) {
-  return !x.negative && x.significand != 0;
-}
-
 Real floor_value(Real x) {
   const long long unit_exponent = unit_exponent_of(x);
   if (x.biased_exponent == infinite_exponent || x.significand == 0 || unit_exponent >= 0)
     return x;
   if (unit_exponent <= -significand_bits) // between -1 and 1, not 0
-    return x.negative ? exact_real(true, 1, 0) : Real{};
+    return whole_real(x.negative, x.negative ? 1 : 0);
   const auto shift = static_cast<int>(-unit_exponent);
   if ((x.significand & ((std::uint64_t{1} << shift) - 1)) == 0)
     return x;
   const std::uint64_t whole = x.significand >> shift;
-  return exact_real(x.negative, x.negative ? whole + 1 : whole, 0);
+  return whole_real(x.negative, x.negative ? whole + 1 : whole);
 }
 
 Integer round_to_integer(Real x) {

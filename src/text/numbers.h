@@ -27,8 +27,10 @@ inline constexpr std::uint16_t infinite_exponent = 0x7fff;
 // rounded once to the nearest Real, ties to even; 0 when there is none; never fails.
 Real text_value(std::string_view text);
 
-// True when `x` is above 0; a negative zero is not.
-bool above_zero(Real x);
+// True when `x` is above 0; a negative zero is not. Inline: every numbered line asks.
+inline bool above_zero(Real x) {
+  return !x.negative && x.significand != 0;
+}
 
 // The largest whole number not above `x`.
 Real floor_value(Real x);
