@@ -232,7 +232,8 @@ constexpr std::array<Real, largest_exact_power + 1> exact_powers_of_ten = [] {
 // exact power of ten takes one correctly rounded multiplication or division; anything else goes
 // to the library's conversion, which is exact, given a text without a point so that no locale
 // has a say.
-Real hardware_value(std::string_view text, const Significand &digits, long long scale) {
+[[maybe_unused]] Real hardware_value(std::string_view text, const Significand &digits,
+                                     long long scale) {
   if (digits.count <= most_whole_digits && scale <= largest_exact_power &&
       scale >= -largest_exact_power) {
     const Real power = exact_powers_of_ten[static_cast<std::size_t>(scale < 0 ? -scale : scale)];

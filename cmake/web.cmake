@@ -1,0 +1,56 @@
+# The page (web/): the tool built for the browser as a module the page runs in a Web Worker on an
+# in-memory file system, the page's static files beside it in web/ of the build directory, and
+# morvane-VERSION-web.zip of them.
+
+# The page's module: the tool's own entry point, and the label table for the page's cross
+# reference table. It runs in a worker, on emscripten's in-memory file system, started afresh by
+# the page for each listing (main through callMain). The run time stays up after main, so that
+# the label table can still be read.
+add_executable(morvane_page src/driver/main.cpp src/page/page_exports.cpp)
+target_link_libraries(morvane_page PRIVATE morvane_driver)
+target_compile_options(morvane_page PRIVATE ${morvane_warnings})
+set(page_module_dir ${PROJECT_BINARY_DIR}/page-module)
+set_target_properties(morvane_page PROPERTIES OUTPUT_NAME morvane-page
+                      RUNTIME_OUTPUT_DIRECTORY ${page_module_dir})
+target_link_options(morvane_page PRIVATE
+  -sNODERAWFS=0 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -sMODULARIZE=1 -sEXPORT_NAME=createMorvane -sINVOKE_RUN=0
+  -sENVIRONMENT=worker -sEXPORTED_FUNCTIONS=_main,_fflush,_morvane_label_table_json
+  -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString)
+
+# The static files of the page, and the worker script made of the module and web/worker.js.
+set(web_dir ${PROJECT_BINARY_DIR}/web)
+file(GLOB web_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
+list(REMOVE_ITEM web_sources ${PROJECT_SOURCE_DIR}/web/worker.js)
+set(web_files ${web_dir}/morvane-worker.js)
+foreach(source IN LISTS web_sources)
+  get_filename_component(name ${source} NAME)
+  add_custom_command(OUTPUT ${web_dir}/${name}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${source} ${web_dir}/${name}
+                     DEPENDS ${source} VERBATIM)
+  list(APPEND web_files ${web_dir}/${name})
+endforeach()
+add_custom_command(
+  OUTPUT ${web_dir}/morvane-worker.js
+  COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:morvane_page>
+          -DWORKER=${PROJECT_SOURCE_DIR}/web/worker.js -DOUTPUT=${web_dir}/morvane-worker.js
+          -P ${PROJECT_SOURCE_DIR}/cmake/web_worker_script.cmake
+  DEPENDS morvane_page ${PROJECT_SOURCE_DIR}/web/worker.js
+          ${PROJECT_SOURCE_DIR}/cmake/web_worker_script.cmake
+  VERBATIM)
+
+# The zip beside the other packages: the page's files in one folder, all with one fixed date, so
+# that the same files always give the same bytes.
+set(web_package morvane-${PROJECT_VERSION}-web)
+set(web_zip ${PROJECT_BINARY_DIR}/${web_package}.zip)
+set(web_stage ${PROJECT_BINARY_DIR}/web-package)
+add_custom_command(
+  OUTPUT ${web_zip}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${web_stage}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${web_stage}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${web_dir} ${web_stage}/${web_package}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${web_stage}
+          ${CMAKE_COMMAND} -E tar cf ${web_zip} --format=zip "--mtime=2026-01-01 00:00:00 UTC"
+          ${web_package}
+  DEPENDS ${web_files}
+  VERBATIM)
+add_custom_target(morvane_web ALL DEPENDS ${web_files} ${web_zip})
