@@ -54,3 +54,5 @@ add_custom_command(
   DEPENDS ${web_files}
   VERBATIM)
 add_custom_target(morvane_web ALL DEPENDS ${web_files} ${web_zip})
+
+# ---- The page's tests in headless Chromium (tests/web/)
