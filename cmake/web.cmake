@@ -6,15 +6,15 @@
 # reference table. It runs in a worker, on emscripten's in-memory file system, started afresh by
 # the page for each listing (main through callMain). The run time stays up after main, so that
 # the label table can still be read.
-add_executable(morvane_page src/driver/main.cpp src/page/page_exports.cpp)
-target_link_libraries(morvane_page PRIVATE morvane_driver)
-target_compile_options(morvane_page PRIVATE ${morvane_warnings})
+add_executable(morvane_web_module src/driver/main.cpp)
+target_link_libraries(morvane_web_module PRIVATE morvane_driver morvane_page)
+target_compile_options(morvane_web_module PRIVATE ${morvane_warnings})
 set(page_module_dir ${PROJECT_BINARY_DIR}/page-module)
-set_target_properties(morvane_page PROPERTIES OUTPUT_NAME morvane-page
+set_target_properties(morvane_web_module PROPERTIES OUTPUT_NAME morvane-page
                       RUNTIME_OUTPUT_DIRECTORY ${page_module_dir})
-target_link_options(morvane_page PRIVATE
+target_link_options(morvane_web_module PRIVATE
   -sNODERAWFS=0 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -sMODULARIZE=1 -sEXPORT_NAME=createMorvane -sINVOKE_RUN=0
-  -sENVIRONMENT=worker -sEXPORTED_FUNCTIONS=_main,_fflush,_morvane_label_table_json
+  -sENVIRONMENT=worker -sEXPORTED_FUNCTIONS=_main,_fflush,_morvane_label_table_json,_morvane_listing_lines_json
   -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString)
 
 # The static files of the page, and the worker script made of the module and web/worker.js.
@@ -31,10 +31,10 @@ foreach(source IN LISTS web_sources)
 endforeach()
 add_custom_command(
   OUTPUT ${web_dir}/morvane-worker.js
-  COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:morvane_page>
+  COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:morvane_web_module>
           -DWORKER=${PROJECT_SOURCE_DIR}/web/worker.js -DOUTPUT=${web_dir}/morvane-worker.js
           -P ${PROJECT_SOURCE_DIR}/cmake/web_worker_script.cmake
-  DEPENDS morvane_page ${PROJECT_SOURCE_DIR}/web/worker.js
+  DEPENDS morvane_web_module ${PROJECT_SOURCE_DIR}/web/worker.js
           ${PROJECT_SOURCE_DIR}/cmake/web_worker_script.cmake
   VERBATIM)
 

@@ -22,8 +22,7 @@ namespace {
 // output caught: the bytes in a buffer from malloc, at `*output`, `*output_size` long. Gives the
 // exit status, or 128 + the number of the signal that ended it.
 EM_JS(int, spawn_in_directory,
-      (const char *const *words, int count, const char *directory, char **output,
-       int *output_size),
+      (const char *const *words, int count, const char *directory, char **output, int *output_size),
       {
         const argv = [];
         for (let k = 0; k < count; ++k)
