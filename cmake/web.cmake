@@ -56,3 +56,16 @@ add_custom_command(
 add_custom_target(morvane_web ALL DEPENDS ${web_files} ${web_zip})
 
 # ---- The page's tests in headless Chromium (tests/web/)
+# Each case opens the page from file:// in headless Chromium (Debian's chromium, driven by
+# puppeteer-core from package-lock.json: npm ci) and compares it with morvane.js; it is skipped
+# when neither is installed. The first case leaves page-primes.png here, a screenshot.
+if(MORVANE_BUILD_TESTS)
+  foreach(page_case primes_console primes_report_download reference_marks_its_line
+                    renumbered_listing_download cut_listing_shows_failure
+                    other_outcomes_show_as_printed)
+    add_test(NAME page.${page_case}
+             COMMAND ${MORVANE_NODE} ${PROJECT_SOURCE_DIR}/tests/web/page_test.mjs ${web_dir}
+                     ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${page_case})
+    set_tests_properties(page.${page_case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  endforeach()
+endif()
