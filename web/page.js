@@ -188,7 +188,6 @@
       showTable(labels);
       $('xref').hidden = false;
     }
-    setState('done');
   }
 
   function run(file) {
@@ -227,14 +226,16 @@
         }
         worker.terminate();
         worker = null;
+        // How long the run took, and until its results stood on the page, for measurements.
         document.body.dataset.runMilliseconds = String(Math.round(performance.now() - started));
         if (data.type === 'done') {
           finish(data, original, file.name);
         } else {
           showConsole();
           $('run-status').textContent = `The run stopped: ${data.message}`;
-          setState('done');
         }
+        document.body.dataset.shownMilliseconds = String(Math.round(performance.now() - started));
+        setState('done');
       };
       worker.postMessage({ name: file.name, bytes: original.slice() });
     });
