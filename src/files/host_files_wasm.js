@@ -38,4 +38,21 @@ mergeInto(LibraryManager.library, {
     return -{{{ cDefine('EMLINK') }}};
 #endif
   },
+
+  // Data written is made durable as POSIX makes it: emscripten's own call does nothing.
+  fd_sync__deps: ['$SYSCALLS', '$ERRNO_CODES'],
+  fd_sync__sig: 'ii',
+  fd_sync: function(fd) {
+    try {
+      var stream = SYSCALLS.getStreamFromFD(fd);
+#if NODERAWFS
+      require('fs').fsyncSync(stream.nfd);
+#endif
+      return 0;
+    } catch (e) {
+      if (e.code && e.code in ERRNO_CODES) return ERRNO_CODES[e.code];
+      if (typeof FS == 'undefined' || !(e instanceof FS.ErrnoError)) throw e;
+      return e.errno;
+    }
+  },
 });
