@@ -54,6 +54,11 @@ add_custom_command(
   DEPENDS ${web_files}
   VERBATIM)
 add_custom_target(morvane_web ALL DEPENDS ${web_files} ${web_zip})
+if(MORVANE_BUILD_TESTS)
+  add_test(NAME web_zip_holds_the_page
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/web_zip_test.sh ${PROJECT_BINARY_DIR}
+                   ${PROJECT_VERSION})
+endif()
 
 # ---- The page's tests in headless Chromium (tests/web/)
 # Each case opens the page from file:// in headless Chromium (Debian's chromium, driven by
