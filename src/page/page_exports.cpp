@@ -2,7 +2,8 @@
 
 #include "crossref/label_table_json.h"
 #include "files/line_files.h"
-#include "listing/reader.h"
+#include "listing/file_numbers.h"
+#include "listing/scanner.h"
 #include "text/failure.h"
 
 #include <string>
