@@ -3,16 +3,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <stdexcept>
-
-#ifndef MORVANE_BINARY
-#define MORVANE_BINARY "morvane.js"
-#endif
-// The tool runs under Node, given as its words separated by blanks.
-#ifndef MORVANE_EMULATOR
-#define MORVANE_EMULATOR "node"
-#endif
 
 namespace morvane::testing {
 
@@ -68,15 +59,6 @@ RunResult run_tool(const std::string &directory, const std::vector<std::string> 
   result.console.assign(output, static_cast<std::size_t>(output_size));
   std::free(output);
   return result;
-}
-
-std::vector<std::string> tool_command() {
-  std::vector<std::string> words;
-  std::istringstream emulator(MORVANE_EMULATOR);
-  for (std::string word; emulator >> word;)
-    words.push_back(word);
-  words.push_back(MORVANE_BINARY);
-  return words;
 }
 
 } // namespace morvane::testing
