@@ -61,13 +61,14 @@ if(MORVANE_BUILD_TESTS)
 endif()
 
 # ---- The page's tests in headless Chromium (tests/web/)
-# Each case opens the page from file:// in headless Chromium (Debian's chromium, driven by
-# puppeteer-core from package-lock.json: npm ci) and compares it with morvane.js; it is skipped
-# when neither is installed. The first case leaves page-primes.png here, a screenshot.
+# Each case opens the page in headless Chromium (Debian's chromium, driven by puppeteer-core from
+# package-lock.json: npm ci), from file:// or, the last, from a web host on 127.0.0.1, and compares
+# what it shows and offers with morvane.js; it is skipped when either is missing. The first case
+# leaves page-primes.png here, a screenshot.
 if(MORVANE_BUILD_TESTS)
   foreach(page_case primes_console primes_report_download reference_marks_its_line
                     renumbered_listing_download cut_listing_shows_failure
-                    other_outcomes_show_as_printed)
+                    other_outcomes_show_as_printed served_page_opens_offline)
     add_test(NAME page.${page_case}
              COMMAND ${MORVANE_NODE} ${PROJECT_SOURCE_DIR}/tests/web/page_test.mjs ${web_dir}
                      ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${page_case})

@@ -266,6 +266,11 @@
     if (link.dataset.line) markListingLine(Number(link.dataset.line));
     else markEntry(link.dataset.entry);
   });
+  // Served from a web host, the page keeps its files for opening again offline; from file:// it
+  // needs nothing kept.
+  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
   setState('empty');
   document.body.dataset.ready = 'true';
 })();

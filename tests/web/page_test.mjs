@@ -5,6 +5,7 @@
 // Chromium or no puppeteer-core is installed here.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -46,6 +47,23 @@ function commandLineRun(name, bytes) {
 
 // The console bytes as the page shows them: rows at "\n", every byte one character.
 const shownConsole = (bytes) => Buffer.from(bytes).toString('latin1').replace(/\r/g, '');
+
+// A static web host of WEB_DIR on 127.0.0.1, for the page as a web host serves it.
+async function serveWebDir() {
+  const types = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript' };
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://host').pathname).replace(/^\/$/, '/index.html');
+    const file = path.join(webDir, path.normalize(name));
+    if (!file.startsWith(webDir + path.sep) || !fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    response.end(fs.readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return server;
+}
 
 async function openPage() {
   const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
@@ -108,6 +126,21 @@ function cutPrimes() {
 }
 
 const cases = {
+  async served_page_opens_offline(browserPage) {
+    const { page } = browserPage;
+    const server = await serveWebDir();
+    await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+    server.closeAllConnections();
+    await new Promise((resolve) => server.close(resolve));
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    const shown = await runListing(page, 'PRIMES.LST', primes);
+    expect(shown.includes('68 labels found'), `offline, the page shows\n${shown}`);
+    const golden = fs.readFileSync(path.join(sourceDir, 'tests/golden/PRIMES.REF'));
+    expectSameBytes(await download(browserPage, 'PRIMES.REF'), golden, 'the report made offline');
+  },
+
   async primes_console(browserPage) {
     const shown = await runListing(browserPage.page, 'PRIMES.LST', primes);
     const cli = commandLineRun('PRIMES.LST', primes);
