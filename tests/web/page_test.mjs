@@ -175,12 +175,16 @@ const cases = {
     expect(marked[0].text.slice(18, 22).trim() === '313', `the marked line is "${marked[0].text}"`);
     expect(marked[0].visible, 'the marked line is not scrolled into view');
     // The label's name where it is defined leads back to its entry.
-    await page.click('#listing a[data-entry]:not([data-entry="0"])');
-    const entry = await page.$eval('#labels tr.marked', (row) => row.dataset.name);
-    expect(entry !== undefined, 'no table entry is marked');
-    const unused = await page.$$eval('#labels tr.unused', (rows) => rows.length);
-    const cliReport = fs.readFileSync(path.join(sourceDir, 'tests/golden/PRIMES.REF'), 'latin1');
-    expect(unused >= 0 && cliReport.length > 0, 'the unused labels are not marked');
+    await page.$$eval('#listing a[data-entry]', (links) => links.find((link) => link.textContent === 'SIEVE_TABLE').click());
+    const entry = await page.$$eval('#labels tr.marked', (rows) => rows.map((row) => row.dataset.name));
+    expect(entry.length === 1 && entry[0] === 'sieve_table', `the marked entries are ${entry.join(' ')}`);
+    // The labels marked unused are those the report lists without a reference row.
+    const unused = await page.$$eval('#labels tr.unused td.name', (cells) => cells.map((cell) => cell.firstChild.textContent));
+    const report = fs.readFileSync(path.join(sourceDir, 'tests/golden/PRIMES.REF'), 'latin1').split('\r\n');
+    const reported = report.filter((line, k) => line.includes(' defined in line ') && report[k + 1] === '')
+      .map((line) => line.split(' ')[0]);
+    expect(JSON.stringify(unused) === JSON.stringify(reported) && reported.length > 0,
+      `the page marks ${unused.join(' ')} unused, the report ${reported.join(' ')}`);
   },
 
   async renumbered_listing_download(browserPage) {
