@@ -2,10 +2,10 @@
 # in-memory file system, the page's static files beside it in web/ of the build directory, and
 # morvane-VERSION-web.zip of them.
 
-# The page's module: the tool's own entry point, and the label table for the page's cross
-# reference table. It runs in a worker, on emscripten's in-memory file system, started afresh by
-# the page for each listing (main through callMain). The run time stays up after main, so that
-# the label table can still be read.
+# The page's module: the tool's own entry point, and the run's label table and the listing's lines
+# for the page's cross reference table (src/page/). It runs in a worker, on emscripten's in-memory
+# file system, started afresh by the page for each listing (main through callMain). The run time
+# stays up after main, so that the label table can still be read.
 add_executable(morvane_web_module src/driver/main.cpp)
 target_link_libraries(morvane_web_module PRIVATE morvane_driver morvane_page)
 target_compile_options(morvane_web_module PRIVATE ${morvane_warnings})
@@ -13,9 +13,9 @@ set(page_module_dir ${PROJECT_BINARY_DIR}/page-module)
 set_target_properties(morvane_web_module PROPERTIES OUTPUT_NAME morvane-page
                       RUNTIME_OUTPUT_DIRECTORY ${page_module_dir})
 target_link_options(morvane_web_module PRIVATE
-  -sNODERAWFS=0 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -sMODULARIZE=1 -sEXPORT_NAME=createMorvane -sINVOKE_RUN=0
-  -sENVIRONMENT=worker -sEXPORTED_FUNCTIONS=_main,_fflush,_morvane_label_table_json,_morvane_listing_lines_json
-  -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString)
+  -sNODERAWFS=0 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -sMODULARIZE=1 -sEXPORT_NAME=createMorvane
+  -sINVOKE_RUN=0 -sENVIRONMENT=worker -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString
+  -sEXPORTED_FUNCTIONS=_main,_fflush,_morvane_label_table_json,_morvane_listing_lines_json)
 
 # The static files of the page, and the worker script made of the module and web/worker.js.
 set(web_dir ${PROJECT_BINARY_DIR}/web)

@@ -65,7 +65,8 @@
   }
 
   function escapeHtml(text) {
-    return text.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
+    const entities = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
+    return text.replace(/[&<>"]/g, (c) => entities[c]);
   }
 
   function showConsole() {
@@ -109,8 +110,8 @@
         const name = escapeHtml(fromByteCodes(labels[entry].name, true));
         const at = shown.indexOf(name, Math.min(23, shown.length));
         if (name && at >= 0) {
-          shown = shown.slice(0, at) + `<a href="#entry-${entry}" data-entry="${entry}">${name}</a>` +
-            shown.slice(at + name.length);
+          const link = `<a href="#entry-${entry}" data-entry="${entry}">${name}</a>`;
+          shown = shown.slice(0, at) + link + shown.slice(at + name.length);
         }
       }
       html.push(`<div class="row" id="row-${row}" tabindex="-1">${shown || ' '}</div>`);
@@ -119,18 +120,19 @@
   }
 
   function lineLink(number) {
-    return rowsByNumber.has(number) ? `<a href="#row-${rowsByNumber.get(number)}" data-line="${number}">${number}</a>`
-      : String(number);
+    if (!rowsByNumber.has(number)) return String(number);
+    return `<a href="#row-${rowsByNumber.get(number)}" data-line="${number}">${number}</a>`;
   }
 
   function showTable(labels) {
     const html = labels.map((label, entry) => {
       const unused = label.refs.length === 0;
       const refs = unused ? 'unused' : label.refs.map(lineLink).join(' ');
-      return `<tr id="entry-${entry}" data-name="${escapeHtml(fromByteCodes(label.name, false).toLowerCase())}"` +
-        `${unused ? ' class="unused"' : ''}><td class="name">${escapeHtml(fromByteCodes(label.name, false))}` +
-        `${unused ? '<span class="badge">unused</span>' : ''}</td><td>${escapeHtml(label.kind)}</td>` +
-        `<td>${lineLink(label.line)}</td><td class="refs">${refs}</td></tr>`;
+      const name = fromByteCodes(label.name, false);
+      return `<tr id="entry-${entry}" data-name="${escapeHtml(name.toLowerCase())}"` +
+        `${unused ? ' class="unused"' : ''}><td class="name">${escapeHtml(name)}` +
+        `${unused ? '<span class="badge">unused</span>' : ''}</td><td>${escapeHtml(label.kind)}` +
+        `</td><td>${lineLink(label.line)}</td><td class="refs">${refs}</td></tr>`;
     });
     tableBody.innerHTML = html.join('');
     filterTable();
@@ -178,7 +180,9 @@
     const listing = result.files.find((file) => file.name === name);
     const renumbered = listing && !sameBytes(listing.bytes, original);
     if (report) offerDownload(report.name, report.bytes, `Download ${report.name}`);
-    if (renumbered) offerDownload(listing.name, listing.bytes, `Download renumbered ${listing.name}`);
+    if (renumbered) {
+      offerDownload(listing.name, listing.bytes, `Download renumbered ${listing.name}`);
+    }
     $('run-status').textContent = `Exit status ${result.status}` +
       (renumbered ? ', listing renumbered' : '');
     const labels = result.status === 0 && report ? result.labels : [];

@@ -4,12 +4,15 @@ const CACHE = 'morvane-page-1';
 const FILES = ['./', 'index.html', 'page.css', 'page.js', 'morvane-worker.js'];
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE)
+    .then((cache) => cache.addAll(FILES))
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()
-    .then((names) => Promise.all(names.filter((name) => name !== CACHE).map((name) => caches.delete(name))))
+    .then((names) => Promise.all(names.filter((name) => name !== CACHE)
+      .map((name) => caches.delete(name))))
     .then(() => self.clients.claim()));
 });
 
