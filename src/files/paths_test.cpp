@@ -95,7 +95,6 @@ const ResolveCase resolve_cases[] = {
     {"first_in_byte_order", "TWINS/FOO.LST", "twins/Foo.lst"},
     {"exact_before_variant", "exact.lst", "exact.lst"},
     {"exact_before_variant_upper", "EXACT.LST", "EXACT.LST"},
-    {"accented_capital", "\x8eRGER.LST", "\x84rger.lst"},
     {"dots_kept", "./SRC/../SRC/FOO.LST", "./src/../src/foo.lst"},
     {"empty_components_kept", "SRC//FOO.LST", "src//foo.lst"},
     {"trailing_slash_kept", "SRC/", "src/"},
@@ -108,6 +107,12 @@ const ResolveCase resolve_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Paths, ResolvePath, ::testing::ValuesIn(resolve_cases),
                          testing::NameFromWhat{});
+
+// Letters beyond ASCII fold as code page 437 folds them, in names of bytes that are no UTF-8.
+TEST_F(ResolvePathTest, FindsAnAccentedCapitalsSmallLetter) {
+  MORVANE_SKIP_WITHOUT(testing::Facility::byte_names);
+  EXPECT_EQ(resolve_path("\x8eRGER.LST"), "\x84rger.lst");
+}
 
 TEST_F(ResolvePathTest, AbsolutePathsResolveFromTheRoot) {
   // mkdtemp made a lower-case name under /tmp; no "/TMP" exists beside "/tmp".
