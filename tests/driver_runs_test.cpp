@@ -80,8 +80,8 @@ class ListingThroughAPath : public ::testing::TestWithParam<PathCase> {};
 TEST_P(ListingThroughAPath, IsReadAndItsReportWrittenBesideIt) {
   const PathCase &path = GetParam();
   TempDir dir;
-  std::filesystem::create_directories(std::filesystem::u8path(dir / "work/my.project"));
-  std::filesystem::create_directories(std::filesystem::u8path(dir / "src"));
+  std::filesystem::create_directories(dir / "work/my.project");
+  std::filesystem::create_directories(dir / "src");
   write_file(dir / path.listing, labelled_listing);
   const RunResult run = run_tool(dir / "work", {path.tail});
   EXPECT_EQ(run.console, banner() + counting_line(1) + ordinary_tail);
