@@ -55,4 +55,34 @@ mergeInto(LibraryManager.library, {
       return e.errno;
     }
   },
+
+  // A read or write at an offset of 2 GiB or more takes place there, as with 64-bit offsets:
+  // emscripten's own calls take the offset's low 32 bits alone, as a signed number.
+  $positionedTransfer__deps: ['$SYSCALLS', '$ERRNO_CODES'],
+  $positionedTransfer: function(transfer, fd, iov, iovcnt, offset_low, offset_high, pnum) {
+    var offset = offset_high * 0x100000000 + (offset_low >>> 0);
+    if (offset < 0 || offset >= 0x20000000000000) return {{{ cDefine('EOVERFLOW') }}};
+    try {
+      var stream = SYSCALLS.getStreamFromFD(fd);
+      var num = transfer(stream, iov, iovcnt, offset);
+      {{{ makeSetValue('pnum', 0, 'num', 'i32') }}};
+      return 0;
+    } catch (e) {
+      if (e.code && e.code in ERRNO_CODES) return ERRNO_CODES[e.code];
+      if (typeof FS == 'undefined' || !(e instanceof FS.ErrnoError)) throw e;
+      return e.errno;
+    }
+  },
+
+  fd_pread__deps: ['$positionedTransfer'],
+  fd_pread: function(fd, iov, iovcnt, {{{ defineI64Param('offset') }}}, pnum) {
+    {{{ receiveI64ParamAsI32s('offset') }}}
+    return positionedTransfer(SYSCALLS.doReadv, fd, iov, iovcnt, offset_low, offset_high, pnum);
+  },
+
+  fd_pwrite__deps: ['$positionedTransfer'],
+  fd_pwrite: function(fd, iov, iovcnt, {{{ defineI64Param('offset') }}}, pnum) {
+    {{{ receiveI64ParamAsI32s('offset') }}}
+    return positionedTransfer(SYSCALLS.doWritev, fd, iov, iovcnt, offset_low, offset_high, pnum);
+  },
 });
