@@ -91,11 +91,11 @@ inline const char *find_line_end(LineFile &file, std::string_view bytes) {
   return first_line_end(file, bytes);
 }
 
-// Moves past the line end at `line_end` in the read-ahead, and past the LF that may follow a CR,
-// which may lie in the next block.
-void step_over_line_end(LineFile &file, const char *line_end) {
-  file.held_start = static_cast<std::size_t>(line_end - file.buffer.data()) + 1;
-  if (*line_end == carriage_return && has_byte(file) && file.buffer[file.held_start] == line_feed)
+// Moves past a line of `length` bytes held from `held_start` on and its line end `line_end`, and
+// past the LF that may follow a CR, which may lie in the next block.
+void step_over_line(LineFile &file, std::size_t length, char line_end) {
+  file.held_start += length + 1;
+  if (line_end == carriage_return && has_byte(file) && file.buffer[file.held_start] == line_feed)
     ++file.held_start;
 }
 
@@ -126,7 +126,7 @@ std::string_view collect_line(LineFile &file) {
       file.held_start = file.held_end;
       continue;
     }
-    step_over_line_end(file, line_end);
+    step_over_line(file, piece, *line_end);
     return collected;
   }
 }
@@ -163,7 +163,7 @@ std::string_view read_line(int file_number) {
   const auto piece = static_cast<std::size_t>(line_end - held.data());
   if (piece > static_cast<std::size_t>(max_text_length))
     raise_failure(failure::text_too_long, read_line_too_long);
-  step_over_line_end(file, line_end);
+  step_over_line(file, piece, *line_end);
   return held.substr(0, piece);
 }
 
