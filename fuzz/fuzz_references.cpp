@@ -2,8 +2,8 @@
 // built from few letters, so they overlap and repeat, most short and some longer than the
 // matcher compares, some in small letters, some holding ";"; entries that share names; lines
 // that mention them in capitals and small letters, before and after comments, with every kind
-// of number field. Both passes must fill the same
-// reference_lines for every entry, and fail, if they fail, with the same number.
+// of number field. Both passes must fill the same reference_lines for every entry, and fail,
+// if they fail, with the same number.
 
 #include "fuzz_support.h"
 
