@@ -82,10 +82,9 @@ LineNumber read_line_number(std::string_view line) {
 }
 
 // The "(" of the marker is rare in a listing, so the search goes from one "(" to the next and
-// looks for the whole marker around each.
-// Only a "(" with room for the whole marker around it is looked at: most lines of a listing
-// are shorter than the marker and need no search (8% of the instructions of a run on the
-// 10 MB listing of the size series).
+// looks for the whole marker around each; only a "(" with room for the marker around it. Most
+// lines are shorter than the marker and need no search (8% of the instructions of a run on
+// the 10 MB listing of the size series).
 Integer find_summary(std::string_view line) {
   constexpr std::size_t bracket = summary_marker.find('(');
   if (line.size() < summary_marker.size())
