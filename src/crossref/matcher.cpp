@@ -689,12 +689,8 @@ std::size_t set_bytes(const NameSet &set) {
 
 } // namespace
 
-void MatcherTablesDeleter::operator()(const MatcherTables *tables) const {
-  delete tables;
-}
-
 NameMatcher build_matcher(const std::vector<std::string_view> &names) {
-  auto tables = std::make_unique<MatcherTables>();
+  auto tables = std::make_shared<MatcherTables>();
   const auto is_compared = [](std::string_view name) {
     return !name.empty() && name.size() <= longest_compared_name;
   };
@@ -706,7 +702,7 @@ NameMatcher build_matcher(const std::vector<std::string_view> &names) {
   if (distinct_count(long_names) != 0)
     tables->automaton = automaton_of(std::move(long_names));
   NameMatcher matcher;
-  matcher.tables.reset(tables.release());
+  matcher.tables = std::move(tables);
   matcher.name_count = names.size();
   return matcher;
 }

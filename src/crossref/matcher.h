@@ -14,14 +14,9 @@ namespace morvane {
 // The tables a matcher is made of; only the matcher's own code knows them.
 struct MatcherTables;
 
-// Frees a matcher's tables.
-struct MatcherTablesDeleter {
-  void operator()(const MatcherTables *tables) const;
-};
-
-// A matcher of a list of names, name i being reported as i.
+// A matcher of a list of names, name i being reported as i. Its tables never change once built.
 struct NameMatcher {
-  std::unique_ptr<const MatcherTables, MatcherTablesDeleter> tables;
+  std::shared_ptr<const MatcherTables> tables;
   std::size_t name_count = 0;
 };
 
