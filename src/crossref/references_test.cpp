@@ -2,7 +2,7 @@
 
 #include "crossref/label_table.h"
 #include "files/line_files.h"
-#include "listing/reader.h"
+#include "listing/scanner.h"
 #include "support/case_names.h"
 #include "support/failures.h"
 #include "support/label_tables.h"
