@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -62,10 +63,12 @@ struct HeadTable {
   // a probe of the head table for each.)
   std::vector<std::int32_t> short_names;
   bool has_three_byte_heads = false;
-  // Per distinct name, bytes 5 to 12 in the order of their significance, 0 past its end: a
-  // group is searched by these numbers first (21% of the shared-prefix benchmark against a
-  // binary search by the whole names).
-  std::vector<std::uint64_t> after_head;
+  // Per distinct name of a group of several, the length of the prefix all names of the group
+  // share, and the eight bytes after it as a number (see `key_at`): a group is searched by
+  // these numbers first (21% of the shared-prefix benchmark against a binary search by the
+  // whole names). Only the group's first name's length is read.
+  std::vector<std::uint8_t> shared_lengths;
+  std::vector<std::uint64_t> group_keys;
   // A bit per hash of a head of three or four bytes, and one per hash of the first three bytes
   // of such a head, set for every such head. 2 to the power 32 - `filter_shift` bits.
   std::vector<std::uint64_t> long_head_filter;
@@ -346,19 +349,39 @@ void form_groups(NameSet &set) {
   }
 }
 
-// Bytes 5 to 12 of `text` as one number, the first the most significant, 0 past its end. Byte
-// order decides between two texts of one head whose numbers differ, and their numbers are equal
-// when it does not.
-std::uint64_t after_head_key(std::string_view text) {
+// Eight bytes of `text` from `offset` as one number, the first the most significant, 0 past its
+// end. Between two texts that share their first `offset` bytes, byte order decides as their
+// numbers do where these differ.
+std::uint64_t key_at(std::string_view text, std::size_t offset) {
   std::uint64_t key = 0;
-  if (text.size() >= longest_head + word_bytes) {
+  if (text.size() >= offset + word_bytes) {
     for (std::size_t k = 0; k < word_bytes; ++k)
-      key = (key << 8) | byte_at(text, longest_head + k);
+      key = (key << 8) | byte_at(text, offset + k);
     return key;
   }
   for (std::size_t k = 0; k < word_bytes; ++k)
-    key = (key << 8) | (longest_head + k < text.size() ? byte_at(text, longest_head + k) : 0U);
+    key = (key << 8) | (offset + k < text.size() ? byte_at(text, offset + k) : 0U);
   return key;
+}
+
+// The shared prefix of each group and every name's number after it. In byte order the prefix
+// all names of a group share is the one its first and last share.
+void key_groups(const NameSet &set, HeadTable &table) {
+  const std::size_t count = distinct_count(set);
+  table.shared_lengths.assign(count, 0);
+  table.group_keys.assign(count, 0);
+  for (std::size_t first = 0; first < count; first += set.distinct[first].group_size) {
+    const std::size_t end = first + set.distinct[first].group_size;
+    if (end - first == 1)
+      continue;
+    const std::string_view lead = text_of(set, set.distinct[first]);
+    const std::string_view last = text_of(set, set.distinct[end - 1]);
+    const auto shared = static_cast<std::size_t>(
+        std::mismatch(lead.begin(), lead.end(), last.begin(), last.end()).first - lead.begin());
+    table.shared_lengths[first] = static_cast<std::uint8_t>(shared);
+    for (std::size_t d = first; d < end; ++d)
+      table.group_keys[d] = key_at(text_of(set, set.distinct[d]), shared);
+  }
 }
 
 // At most seven heads in ten slots keeps the probe sequences short; 64 filter bits to a
@@ -379,9 +402,7 @@ HeadTable head_table_of(const NameSet &set) {
     const std::string_view name = text_of(set, set.distinct[d]);
     add_head(table, head_bytes(name, 0), head_length(name), static_cast<std::uint32_t>(d));
   }
-  table.after_head.resize(count);
-  for (std::size_t d = 0; d < count; ++d)
-    table.after_head[d] = after_head_key(text_of(set, set.distinct[d]));
+  key_groups(set, table);
   return table;
 }
 
@@ -565,11 +586,12 @@ std::size_t first_not_below(const std::uint64_t *keys, std::size_t count, std::u
 }
 
 // Reports the names of the group from distinct name `first` that `rest` begins with; `rest`
-// begins with the group's head. In a larger group the longest of them is a prefix of the last
-// name not above `rest` in byte order, and so lies on that name's chain. That name is found by
-// the numbers of the bytes after the head, and by whole names only among those whose number
-// is the text's. No compared name is longer than `longest_compared_name`, which bounds the
-// comparisons and the chain.
+// begins with the group's head. In a larger group, none when `rest` lacks the prefix the group
+// shares; else the longest of them is a prefix of the last name not above `rest` in byte
+// order, and so lies on that name's chain. That name is found by the numbers of the bytes
+// after the shared prefix, and by whole names only among those whose number is the text's. No
+// compared name is longer than `longest_compared_name`, which bounds the comparisons and the
+// chain.
 void find_in_group(const Search &search, std::size_t first, std::string_view rest) {
   const NameSet &names = search.names;
   const DistinctName &lead = names.distinct[first];
@@ -579,12 +601,18 @@ void find_in_group(const Search &search, std::size_t first, std::string_view res
     return;
   }
   const std::string_view bounded = rest.substr(0, longest_compared_name + 1);
-  const std::uint64_t *const keys = search.head->after_head.data() + first;
-  const std::uint64_t key = after_head_key(bounded);
+  const std::size_t shared = search.head->shared_lengths[first];
+  if (!begins_with(bounded, text_of(names, lead).substr(0, shared), longest_head))
+    return;
+  const std::uint64_t *const keys = search.head->group_keys.data() + first;
+  const std::uint64_t key = key_at(bounded, shared);
   const std::size_t key_begin = first_not_below(keys, lead.group_size, key);
   std::size_t key_end = key_begin;
-  while (key_end != lead.group_size && keys[key_end] == key)
-    ++key_end;
+  if (key_begin != lead.group_size && keys[key_begin] == key)
+    key_end =
+        key == std::numeric_limits<std::uint64_t>::max()
+            ? lead.group_size
+            : key_begin + first_not_below(keys + key_begin, lead.group_size - key_begin, key + 1);
   const auto group = names.distinct.begin() + static_cast<std::ptrdiff_t>(first);
   const auto above = std::upper_bound(group + static_cast<std::ptrdiff_t>(key_begin),
                                       group + static_cast<std::ptrdiff_t>(key_end), bounded,
@@ -726,9 +754,10 @@ NameMatcher build_matcher(const std::vector<std::string_view> &names) {
 std::size_t matcher_bytes(const NameMatcher &matcher) {
   const MatcherTables &tables = *matcher.tables;
   return set_bytes(tables.compared) + bytes_of(tables.head.heads) +
-         bytes_of(tables.head.short_names) + bytes_of(tables.head.after_head) +
-         bytes_of(tables.head.long_head_filter) + set_bytes(tables.automaton.names) +
-         bytes_of(tables.automaton.states) + bytes_of(tables.automaton.edges);
+         bytes_of(tables.head.short_names) + bytes_of(tables.head.shared_lengths) +
+         bytes_of(tables.head.group_keys) + bytes_of(tables.head.long_head_filter) +
+         set_bytes(tables.automaton.names) + bytes_of(tables.automaton.states) +
+         bytes_of(tables.automaton.edges);
 }
 
 NameSearch start_search(const NameMatcher &matcher) {
