@@ -149,6 +149,11 @@ std::size_t head_length(std::string_view name) {
   return std::min(longest_head, name.size());
 }
 
+std::size_t common_length(std::string_view a, std::string_view b) {
+  const auto differs = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  return static_cast<std::size_t>(differs.first - a.begin());
+}
+
 std::string_view text_of(const NameSet &set, const DistinctName &name) {
   return {set.name_bytes.data() + name.offset, name.length};
 }
@@ -376,8 +381,7 @@ void key_groups(const NameSet &set, HeadTable &table) {
       continue;
     const std::string_view lead = text_of(set, set.distinct[first]);
     const std::string_view last = text_of(set, set.distinct[end - 1]);
-    const auto shared = static_cast<std::size_t>(
-        std::mismatch(lead.begin(), lead.end(), last.begin(), last.end()).first - lead.begin());
+    const std::size_t shared = common_length(lead, last);
     table.shared_lengths[first] = static_cast<std::uint8_t>(shared);
     for (std::size_t d = first; d < end; ++d)
       table.group_keys[d] = key_at(text_of(set, set.distinct[d]), shared);
@@ -457,20 +461,47 @@ struct TrieStep {
   std::uint32_t depth;
 };
 
+// The states of the trie of the set's names: in byte order a name adds one for each byte after
+// those it shares with the name before it.
+std::size_t trie_size(const NameSet &names) {
+  std::size_t states = 1;
+  std::string_view previous;
+  for (std::size_t d = 0; d < distinct_count(names); ++d) {
+    const std::string_view name = text_of(names, names.distinct[d]);
+    states += name.size() - common_length(name, previous);
+    previous = name;
+  }
+  return states;
+}
+
+// The states other than the start in order of depth, by a count of each depth.
+std::vector<std::uint32_t> by_depth(const std::vector<TrieStep> &steps, std::size_t deepest) {
+  std::vector<std::size_t> starts(deepest + 2, 0);
+  for (std::size_t state = 1; state < steps.size(); ++state)
+    ++starts[steps[state].depth + 1];
+  for (std::size_t depth = 1; depth < starts.size(); ++depth)
+    starts[depth] += starts[depth - 1];
+  std::vector<std::uint32_t> order(steps.size() - 1);
+  for (std::size_t state = 1; state < steps.size(); ++state)
+    order[starts[steps[state].depth]++] = static_cast<std::uint32_t>(state);
+  return order;
+}
+
 // The trie of the set's names, then each state's fallback and output in order of depth: a
 // fallback is shallower than its state, so it is complete when its state comes. A name's next
-// in its chain is the output of its state's fallback: the longest name it ends in.
+// in its chain is the output of its state's fallback: the longest name it ends in. The tables
+// are made at their final size: at most seven edges in ten slots.
 LongNameAutomaton automaton_of(NameSet set) {
   LongNameAutomaton automaton;
   automaton.names = std::move(set);
   const NameSet &names = automaton.names;
-  std::size_t total_length = 0;
-  for (std::size_t d = 0; d < distinct_count(names); ++d)
-    total_length += names.distinct[d].length;
-  automaton.states.reserve(total_length + 1);
+  const std::size_t states = trie_size(names);
+  automaton.states.reserve(states);
   automaton.states.emplace_back();
-  automaton.edges.assign(std::bit_ceil(2 * total_length + 2), EdgeSlot{});
-  std::vector<TrieStep> steps(1, TrieStep{0, 0, 0});
+  automaton.edges.assign(std::bit_ceil(states * 10 / 7 + 1), EdgeSlot{});
+  std::vector<TrieStep> steps;
+  steps.reserve(states);
+  steps.push_back({0, 0, 0});
   std::size_t deepest = 0;
   for (std::size_t d = 0; d < distinct_count(names); ++d) {
     const std::string_view name = text_of(names, names.distinct[d]);
@@ -490,22 +521,16 @@ LongNameAutomaton automaton_of(NameSet set) {
     automaton.states[state].output = static_cast<std::int32_t>(d);
     deepest = std::max(deepest, name.size());
   }
-  std::vector<std::vector<std::uint32_t>> by_depth(deepest + 1);
-  for (std::uint32_t state = 1; state < automaton.states.size(); ++state)
-    by_depth[steps[state].depth].push_back(state);
-  for (std::size_t depth = 1; depth <= deepest; ++depth) {
-    for (const std::uint32_t state : by_depth[depth]) {
-      const TrieStep &from = steps[state];
-      AutomatonState &current = automaton.states[state];
-      current.fallback =
-          from.parent == 0 ? 0 : step(automaton, automaton.states[from.parent].fallback, from.byte);
-      const std::int32_t inherited = automaton.states[current.fallback].output;
-      if (current.output == no_name)
-        current.output = inherited;
-      else
-        automaton.names.distinct[static_cast<std::size_t>(current.output)].next_in_chain =
-            inherited;
-    }
+  for (const std::uint32_t state : by_depth(steps, deepest)) {
+    const TrieStep &from = steps[state];
+    AutomatonState &current = automaton.states[state];
+    current.fallback =
+        from.parent == 0 ? 0 : step(automaton, automaton.states[from.parent].fallback, from.byte);
+    const std::int32_t inherited = automaton.states[current.fallback].output;
+    if (current.output == no_name)
+      current.output = inherited;
+    else
+      automaton.names.distinct[static_cast<std::size_t>(current.output)].next_in_chain = inherited;
   }
   return automaton;
 }
@@ -564,11 +589,6 @@ bool begins_with(std::string_view rest, std::string_view name, std::size_t known
     if (name[k] != rest[k])
       return false;
   return true;
-}
-
-std::size_t common_length(std::string_view a, std::string_view b) {
-  const auto differs = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-  return static_cast<std::size_t>(differs.first - a.begin());
 }
 
 // The first of the `count` (at least one) numbers from `keys` not below `key`. Which half the

@@ -215,13 +215,18 @@ INSTANTIATE_TEST_SUITE_P(Names, FindNamesAgreementTest, ::testing::ValuesIn(agre
                          testing::NameFromWhat{});
 
 // 3,000 names A^4 ... A^3003 in lines of 32,000 "A": a head shared by every name, and names
-// that stand at every position. Each line finds them all.
+// that stand at every position. Each line finds them all. The matcher holds the names' bytes
+// and little more: the long names share one path of states.
 TEST(FindNamesSearchTest, NamesOfOneLetterRepeatedAreAllFoundInALongRun) {
   std::vector<std::string> owned;
-  for (std::size_t length = 4; length <= 3003; ++length)
+  std::size_t name_bytes = 0;
+  for (std::size_t length = 4; length <= 3003; ++length) {
     owned.push_back(repeated(length, 'A'));
+    name_bytes += length;
+  }
   const std::vector<std::string_view> names(owned.begin(), owned.end());
   const NameMatcher matcher = build_matcher(names);
+  EXPECT_LT(matcher_bytes(matcher), 2 * name_bytes);
   NameSearch search = start_search(matcher);
   const std::string text = " " + repeated(32000, 'A') + " ";
   for (int line = 0; line < 3; ++line) {
