@@ -71,6 +71,11 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
   # needs of the target is the C library, up to the symbol version GLIBC_2.34.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34)")
+elseif(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
+  # As for arm64: the C library up to the symbol version GLIBC_2.36 (arc4random).
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36)")
 endif()
 if(WIN32)
   # The Windows zip (`cpack -G ZIP`): morvane.exe, the manual as HTML where mandoc or groff can
@@ -108,7 +113,7 @@ if(WIN32)
 endif()
 include(CPack)
 
-if(MORVANE_BUILD_TESTS AND NOT WIN32)
+if(MORVANE_BUILD_TESTS AND NOT WIN32 AND NOT EMSCRIPTEN)
   # Installs into a scratch root and checks the installed tool's report on the example listing.
   add_test(NAME installed_tool_writes_example_report
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install_test.sh ${PROJECT_BINARY_DIR}
