@@ -72,7 +72,7 @@ bool read_plain_field(std::string_view field, Integer &value) {
 
 } // namespace
 
-LineNumber read_line_number(std::string_view line) {
+LineNumber read_number_field(std::string_view line) {
   const std::string_view field = number_field(line);
   if (Integer plain = 0; read_plain_field(field, plain))
     return {plain > 0, plain};
@@ -88,14 +88,12 @@ bool is_renumbered_line(std::string_view line) {
   return round_to_integer(text_value(number_field(line))) != 0;
 }
 
+namespace {
+
 // The "(" of the marker is rare in a listing, so the search goes from one "(" to the next and
-// looks for the whole marker around each; only a "(" with room for the marker around it. Most
-// lines are shorter than the marker and need no search (8% of the instructions of a run on
-// the 10 MB listing of the size series).
-Integer find_summary(std::string_view line) {
+// looks for the whole marker around each; only a "(" with room for the marker around it.
+inline Integer marker_position(std::string_view line) {
   constexpr std::size_t bracket = summary_marker.find('(');
-  if (line.size() < summary_marker.size())
-    return 0;
   const std::string_view brackets =
       line.substr(0, line.size() - summary_marker.size() + bracket + 1);
   for (std::size_t at = brackets.find('(', bracket); at != std::string_view::npos;
@@ -107,10 +105,12 @@ Integer find_summary(std::string_view line) {
   return 0;
 }
 
-void scan_listing_line(std::string_view line, ScannerValues &values) {
-  values.is_label = false;
-  values.summary_position = find_summary(line);
-  const LineNumber number = read_line_number(line);
+// A line over 18 characters: the marker looked for, the number field read, and a numbered
+// line's number, first word and rest taken. Out of line, so that a shorter line passes through
+// `scan_listing_line` with no registers saved.
+[[gnu::noinline]] void scan_long_line(std::string_view line, ScannerValues &values) {
+  values.summary_position = marker_position(line);
+  const LineNumber number = read_number_field(line);
   if (!number.is_numbered) {
     values.rest_text.clear();
     return;
@@ -122,6 +122,25 @@ void scan_listing_line(std::string_view line, ScannerValues &values) {
     return;
   values.label_count = count_up(values.label_count, label_count_overflow);
   values.is_label = true;
+}
+
+} // namespace
+
+Integer search_summary(std::string_view line) {
+  return marker_position(line);
+}
+
+// A line of 18 characters or fewer has no number field: only the marker is looked for, and in
+// most such lines it does not fit (the size series' 10 MB listing: 242.8 M instructions a run
+// before, 218.5 M after).
+void scan_listing_line(std::string_view line, ScannerValues &values) {
+  values.is_label = false;
+  if (line.size() <= static_cast<std::size_t>(number_field_start - 1)) {
+    values.rest_text.clear();
+    values.summary_position = line.size() < summary_marker.size() ? 0 : search_summary(line);
+    return;
+  }
+  scan_long_line(line, values);
 }
 
 void open_listing() {

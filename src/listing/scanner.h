@@ -90,10 +90,19 @@ struct LineNumber {
   Integer value = 0;
 };
 
+// The number field of a line over 18 characters, as `read_line_number` reads it.
+LineNumber read_number_field(std::string_view line);
+
 // The number field of `line` as every pass reads it: its `text_value`, and for a value above 0
 // that value through `round_to_integer` (failure 6 when it does not fit). A field of blanks and
 // digits alone, as the assembler writes it, is read as its digits, with no Real in between.
-LineNumber read_line_number(std::string_view line);
+// Inline: a line of 18 characters or fewer has no number field, and most unnumbered lines are
+// that short.
+inline LineNumber read_line_number(std::string_view line) {
+  if (line.size() <= static_cast<std::size_t>(number_field_start - 1))
+    return {};
+  return read_number_field(line);
+}
 
 // Whether the renumbering gives `line` a new number: a line over 18 characters whose number
 // field's `text_value` rounds to an Integer other than 0 (failure 6 when it does not fit). The
@@ -102,8 +111,17 @@ LineNumber read_line_number(std::string_view line);
 // renumbered, and the driver counts the labels again after a renumbering.
 bool is_renumbered_line(std::string_view line);
 
-// The position of the summary marker in `line`, 0 when it is absent.
-Integer find_summary(std::string_view line);
+// The position of the summary marker in `line`, which is as long as the marker at least; 0 when
+// it is absent.
+Integer search_summary(std::string_view line);
+
+// The position of the summary marker in `line`, 0 when it is absent. Inline: most lines are
+// shorter than the marker and need no search.
+inline Integer find_summary(std::string_view line) {
+  if (line.size() < summary_marker.size())
+    return 0;
+  return search_summary(line);
+}
 
 // Sets `values` for `line`, a line of the listing without its line end, as the scanner leaves
 // them after reading it.
