@@ -10,6 +10,8 @@
 #include "text/numbers.h"
 #include "text/text_ops.h"
 
+#include <span>
+
 namespace morvane {
 
 // Opens the existing file `path` for reading as `file_number`.
@@ -96,6 +98,10 @@ void write_number(int file_number, Integer value);
 
 // `value` in the patterned form of `pattern` ("#####").
 void write_using(int file_number, std::string_view pattern, Integer value);
+
+// Each of `values` in the patterned form of `pattern`, as `write_using` one after another writes
+// them, and failing as the first of those would.
+void write_using_each(int file_number, std::string_view pattern, std::span<const Integer> values);
 
 // CR LF.
 void end_line(int file_number);

@@ -473,6 +473,71 @@ TEST_F(LineFilesTest, DeleteIfLinkLeavesTheTargetAndAnythingElse) {
   EXPECT_EQ(contents("target.txt"), "not the tool's");
 }
 
+// Rows of numbers written together and one by one, across several block ends, with the column
+// they leave shown by a zone after each row: the bytes are the same.
+std::vector<Integer> row_values(int row) {
+  std::vector<Integer> values;
+  for (int k = 0; k < row % 40; ++k)
+    values.push_back(static_cast<Integer>((row * 7919 + k * 104729) % 65536 - 32768));
+  return values;
+}
+
+void write_rows(std::string_view pattern, bool together) {
+  for (int row = 0; row < 3000; ++row) {
+    const std::vector<Integer> values = row_values(row);
+    if (together)
+      write_using_each(2, pattern, values);
+    else
+      for (const Integer value : values)
+        write_using(2, pattern, value);
+    next_zone(2);
+    if (row % 3 == 0)
+      end_line(2);
+  }
+}
+
+TEST_F(LineFilesTest, WriteUsingEachWritesWhatWriteUsingWritesOneByOne) {
+  for (const std::string &pattern :
+       std::vector<std::string>{"#####", "####", "#", std::string(16, '#'), std::string(40, '#')}) {
+    open_output("each.txt", 2);
+    write_rows(pattern, true);
+    close_all();
+    open_output("one_by_one.txt", 2);
+    write_rows(pattern, false);
+    close_all();
+    EXPECT_EQ(contents("each.txt"), contents("one_by_one.txt")) << pattern;
+  }
+}
+
+// The position of the failure 61 that rows written into a full disk meet, less 300 (for an
+// exit status); 200 for any other end.
+int write_rows_into_a_full_disk(bool together) {
+  try {
+    open_output("out.txt", 2);
+    write_rows("#####", together);
+  } catch (const RunTimeFailure &failure) {
+    close_all_quietly();
+    return failure.failure_number == failure::disk_full ? failure.failure_position - 300 : 200;
+  }
+  return 200;
+}
+
+TEST_F(LineFilesTest, WriteUsingEachFailsAsWriteUsingOneByOne) {
+  MORVANE_SKIP_WITHOUT(testing::Facility::file_size_limit);
+  for (const long limit : {70000L, 65536L, 131072L, 140000L}) {
+    const int one_by_one =
+        testing::run_with_file_size_limit(limit, [] { return write_rows_into_a_full_disk(false); });
+    const std::string left = contents("out.txt");
+    EXPECT_EQ(
+        testing::run_with_file_size_limit(limit, [] { return write_rows_into_a_full_disk(true); }),
+        one_by_one)
+        << limit;
+    EXPECT_NE(one_by_one, 200) << limit;
+    EXPECT_EQ(contents("out.txt"), left) << limit;
+    EXPECT_EQ(left.size(), static_cast<std::size_t>(limit));
+  }
+}
+
 TEST_F(LineFilesTest, FileNumbersAreCheckedBeforeUse) {
   put("in.lst", "A\r\n");
   const std::vector<std::pair<const char *, void (*)()>> cases = {
@@ -482,6 +547,7 @@ TEST_F(LineFilesTest, FileNumbersAreCheckedBeforeUse) {
       {"zone_closed", [] { next_zone(2); }},
       {"number_closed", [] { write_number(2, 1); }},
       {"using_closed", [] { write_using(2, "#", 1); }},
+      {"using_each_closed", [] { write_using_each(2, "#", std::vector<Integer>{1}); }},
       {"end_line_closed", [] { end_line(2); }},
       {"number_zero", [] { read_line(0); }},
       {"number_three", [] { open_input("in.lst", 3); }},

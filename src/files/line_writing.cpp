@@ -3,6 +3,7 @@
 #include "text/print_forms.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 // Writing a line file: items copied into the held block, which is written out when it fills.
@@ -95,6 +96,35 @@ void write_using(int file_number, std::string_view pattern, Integer value) {
     blanks -= piece;
   }
   write_bytes(file, form.text(), write_using_refused);
+}
+
+// The forms are copied side by side into one piece, written at once: the bytes are those of the
+// forms one after another, and the block fills at the same byte, with the same failure
+// position. A pattern wider than a form buffer is written form by form.
+void write_using_each(int file_number, std::string_view pattern, std::span<const Integer> values) {
+  LineFile &file =
+      open_file(file_number, Direction::output,
+                {write_using_bad_number, write_using_not_open, write_using_wrong_direction});
+  constexpr std::size_t form_room = FormBuffer{}.buffer.size();
+  if (pattern.size() > form_room) {
+    for (const Integer value : values)
+      write_using(file_number, pattern, value);
+    return;
+  }
+  std::array<char, 16 * form_room> piece;
+  std::size_t length = 0;
+  for (const Integer value : values) {
+    const FormBuffer form = patterned_form_buffer(pattern, value);
+    const std::string_view text = form.text();
+    if (length + text.size() > piece.size()) {
+      write_bytes(file, {piece.data(), length}, write_using_refused);
+      length = 0;
+    }
+    copy_short(piece.data() + length, text.data(), text.size());
+    length += text.size();
+  }
+  if (length != 0)
+    write_bytes(file, {piece.data(), length}, write_using_refused);
 }
 
 void end_line(int file_number) {
