@@ -112,6 +112,10 @@ const RenumberedCase renumbered_cases[] = {
     {"below minus a half is renumbered", listing_line("-0.6", "X DB 1"), true},
     {"negative number is renumbered", listing_line("-3", "X DB 1"), true},
     {"no digits", listing_line("", "X DB 1"), false},
+    {"four digits", listing_line("9999", "X DB 1"), true},
+    {"zeros", listing_line("0000", "X DB 1"), false},
+    {"digits behind blanks", listing_line("   7", "X DB 1"), true},
+    {"digits and a trailing blank", listing_line("12 ", "X DB 1"), true},
     {"field of 19 characters", std::string(code_columns) + "3", true},
     {"eighteen characters", "123456789012345678", false},
 };
@@ -332,6 +336,12 @@ TEST_F(ScanTest, SetsSummaryPositionOnEveryLine) {
   EXPECT_TRUE(values_.is_label);
   scan_listing_line("plain", values_);
   EXPECT_EQ(values_.summary_position, 0);
+  // Lines of 17 and 18 characters have no number field, but room for the marker.
+  scan_listing_line("Error(s) detected", values_);
+  EXPECT_EQ(values_.summary_position, 1);
+  scan_listing_line(" Error(s) detected", values_);
+  EXPECT_EQ(values_.summary_position, 2);
+  EXPECT_FALSE(values_.is_label);
 }
 
 struct OverflowCase {
