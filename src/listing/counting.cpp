@@ -13,7 +13,7 @@ void count_labels() {
   scanner.summary_position = 0;
   // The summary line itself is read in full, so a numbered summary line can count a label.
   while (!summary_reached(scanner))
-    read_listing_line();
+    read_counted_line();
   close_all();
 }
 

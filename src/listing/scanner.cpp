@@ -113,7 +113,8 @@ inline Integer marker_position(std::string_view line) {
 // A line over 18 characters: the marker looked for, the number field read, and a numbered
 // line's number, first word and rest taken. Out of line, so that a shorter line passes through
 // `scan_listing_line` with no registers saved.
-[[gnu::noinline]] void scan_long_line(std::string_view line, ScannerValues &values) {
+[[gnu::noinline]] void scan_long_line(std::string_view line, ScannerValues &values,
+                                      KeptTexts kept) {
   values.summary_position = marker_position(line);
   const LineNumber number = read_number_field(line);
   if (!number.is_numbered) {
@@ -122,8 +123,13 @@ inline Integer marker_position(std::string_view line) {
   }
   values.line_number = number.value;
   note_line_number(values);
-  split_source(source_of(line), values);
-  if (values.first_word.empty() || is_mnemonic(values.first_word))
+  const std::string_view source = source_of(line);
+  // The first word is short: a plain search beats a call.
+  const std::string_view first_word(source.begin(), std::find(source.begin(), source.end(), blank));
+  const bool is_label = !first_word.empty() && !is_mnemonic(first_word);
+  if (kept == KeptTexts::numbered_lines || (kept == KeptTexts::label_lines && is_label))
+    split_source(source, values);
+  if (!is_label)
     return;
   values.label_count = count_up(values.label_count, label_count_overflow);
   values.is_label = true;
@@ -138,14 +144,14 @@ Integer search_summary(std::string_view line) {
 // A line of 18 characters or fewer has no number field: only the marker is looked for, and in
 // most such lines it does not fit (the size series' 10 MB listing: 242.8 M instructions a run
 // before, 218.5 M after).
-void scan_listing_line(std::string_view line, ScannerValues &values) {
+void scan_listing_line(std::string_view line, ScannerValues &values, KeptTexts kept) {
   values.is_label = false;
   if (line.size() <= static_cast<std::size_t>(number_field_start - 1)) {
     values.rest_text.clear();
     values.summary_position = line.size() < summary_marker.size() ? 0 : search_summary(line);
     return;
   }
-  scan_long_line(line, values);
+  scan_long_line(line, values, kept);
 }
 
 void open_listing() {
@@ -155,9 +161,16 @@ void open_listing() {
     raise_failure(failure::index_out_of_range, listing_not_the_renumbered_one);
 }
 
+// The texts of the other lines are never read: not making them saves 2% of the instructions of
+// a run on workload 1 (43.8 M to 42.7 M).
 void read_listing_line() {
   scanner.is_label = false;
-  scan_listing_line(read_line(listing_file), scanner);
+  scan_listing_line(read_line(listing_file), scanner, KeptTexts::label_lines);
+}
+
+void read_counted_line() {
+  scanner.is_label = false;
+  scan_listing_line(read_line(listing_file), scanner, KeptTexts::none);
 }
 
 } // namespace morvane

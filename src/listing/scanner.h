@@ -123,11 +123,21 @@ inline Integer find_summary(std::string_view line) {
   return search_summary(line);
 }
 
-// Sets `values` for `line`, a line of the listing without its line end, as the scanner leaves
-// them after reading it.
-void scan_listing_line(std::string_view line, ScannerValues &values);
+// The lines whose first word and rest the scanner keeps in `first_word` and `rest_text`: a pass
+// that reads neither, or only a label line's, has no text made for the other lines.
+enum class KeptTexts { numbered_lines, label_lines, none };
 
-// Reads the next line of the listing (file 1) and scans it into `scanner`.
+// Sets `values` for `line`, a line of the listing without its line end, as the scanner leaves
+// them after reading it; `first_word` and `rest_text` only for the lines `kept` names.
+void scan_listing_line(std::string_view line, ScannerValues &values,
+                       KeptTexts kept = KeptTexts::numbered_lines);
+
+// Reads the next line of the listing (file 1) and scans it into `scanner`, keeping the first
+// word and rest of a label line alone.
 void read_listing_line();
+
+// Reads the next line of the listing (file 1) and scans it into `scanner`, keeping no first word
+// or rest.
+void read_counted_line();
 
 } // namespace morvane

@@ -366,6 +366,22 @@ TEST_P(OverflowTable, CountOverflowIsFailure6) {
 INSTANTIATE_TEST_SUITE_P(Counters, OverflowTable, ::testing::ValuesIn(overflow_cases),
                          testing::NameFromWhat{});
 
+// Texts kept for label lines alone, or for none: the rest of the scan is the same.
+TEST_F(ScanTest, KeptTextsDecideWhichLinesTextsAreMade) {
+  scan_listing_line(listing_line("1", "A DB 1"), values_, KeptTexts::label_lines);
+  EXPECT_EQ(values_.first_word, "A");
+  EXPECT_EQ(values_.rest_text, "DB 1 ");
+  scan_listing_line(listing_line("2", "MOV AX,BX"), values_, KeptTexts::label_lines);
+  EXPECT_FALSE(values_.is_label);
+  EXPECT_EQ(values_.first_word, "A");
+  scan_listing_line(listing_line("2", "B DW 0"), values_, KeptTexts::none);
+  EXPECT_TRUE(values_.is_label);
+  EXPECT_EQ(values_.first_word, "A");
+  EXPECT_EQ(values_.rest_text, "DB 1 ");
+  EXPECT_EQ(values_.label_count, 2);
+  EXPECT_EQ(values_.out_of_order_count, 1);
+}
+
 TEST_F(ScanTest, NumberTooLargeForAnIntegerIsFailure6) {
   EXPECT_EQ(failure_raised_by([&] { scan_listing_line(listing_line("1E9", "A DB 1"), values_); }),
             6);
@@ -380,7 +396,7 @@ TEST_F(ListingReadTest, ReadsTheNextLineOfTheListing) {
   EXPECT_EQ(scanner.first_word, "START:");
   read_listing_line();
   EXPECT_FALSE(scanner.is_label);
-  EXPECT_EQ(scanner.first_word, "NOP");
+  EXPECT_EQ(scanner.first_word, "START:"); // a line that is no label's keeps no text
   EXPECT_EQ(scanner.line_number, 2);
   scanner.is_label = true;
   EXPECT_EQ(failure_raised_by(read_listing_line), failure::read_past_end);
