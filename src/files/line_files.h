@@ -106,4 +106,9 @@ void write_using_each(int file_number, std::string_view pattern, std::span<const
 // CR LF.
 void end_line(int file_number);
 
+// `head`, `value` in the patterned form of `pattern`, `tail` and CR LF: what `write_item`,
+// `write_using`, `write_item` and `end_line` one after another write, failing as they would.
+void write_numbered_line(int file_number, std::string_view head, std::string_view pattern,
+                         Integer value, std::string_view tail);
+
 } // namespace morvane

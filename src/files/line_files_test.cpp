@@ -496,6 +496,38 @@ void write_rows(std::string_view pattern, bool together) {
   }
 }
 
+// Lines of a head, a number and a tail, written whole or item by item, of lengths that bring
+// their ends across several block ends, a pattern wider than a form among them.
+void write_numbered_lines(bool whole) {
+  for (int line = 0; line < 4000; ++line) {
+    const std::string head(static_cast<std::size_t>(line % 19), 'h');
+    const std::string tail(static_cast<std::size_t>(line * 31 % 53),
+                           static_cast<char>('a' + line % 26));
+    const std::string pattern(line % 7 == 0 ? 20 : 4, '#');
+    const auto value = static_cast<Integer>(line * 7 - 9000);
+    if (whole) {
+      write_numbered_line(2, head, pattern, value, tail);
+      continue;
+    }
+    write_item(2, head);
+    write_using(2, pattern, value);
+    write_item(2, tail);
+    end_line(2);
+  }
+  next_zone(2); // the column starts over after each line
+}
+
+TEST_F(LineFilesTest, WriteNumberedLineWritesWhatItsItemsWrite) {
+  open_output("whole.txt", 2);
+  write_numbered_lines(true);
+  close_all();
+  open_output("by_items.txt", 2);
+  write_numbered_lines(false);
+  close_all();
+  EXPECT_EQ(contents("whole.txt"), contents("by_items.txt"));
+  EXPECT_GT(contents("whole.txt").size(), 2 * 65536U);
+}
+
 TEST_F(LineFilesTest, WriteUsingEachWritesWhatWriteUsingWritesOneByOne) {
   for (const std::string &pattern :
        std::vector<std::string>{"#####", "####", "#", std::string(16, '#'), std::string(40, '#')}) {
@@ -509,12 +541,13 @@ TEST_F(LineFilesTest, WriteUsingEachWritesWhatWriteUsingWritesOneByOne) {
   }
 }
 
-// The position of the failure 61 that rows written into a full disk meet, less 300 (for an
-// exit status); 200 for any other end.
-int write_rows_into_a_full_disk(bool together) {
+// The position of the failure 61 that rows or lines written into a full disk meet, less 300
+// (for an exit status); 200 for any other end.
+int write_into_a_full_disk(void (*write)(bool), bool together, int offset) {
   try {
     open_output("out.txt", 2);
-    write_rows("#####", together);
+    write_item(2, std::string(static_cast<std::size_t>(offset), 'o'));
+    write(together);
   } catch (const RunTimeFailure &failure) {
     close_all_quietly();
     return failure.failure_number == failure::disk_full ? failure.failure_position - 300 : 200;
@@ -522,19 +555,32 @@ int write_rows_into_a_full_disk(bool together) {
   return 200;
 }
 
-TEST_F(LineFilesTest, WriteUsingEachFailsAsWriteUsingOneByOne) {
+void write_reference_rows(bool together) {
+  write_rows("#####", together);
+}
+
+// Rows of numbers and numbered lines: written together or item by item, they fail at the same
+// position and leave the same bytes, whichever item fills the block the disk has no room for
+// (the bytes in front move that item).
+TEST_F(LineFilesTest, WritesTogetherFailAsTheirItemsOneByOne) {
   MORVANE_SKIP_WITHOUT(testing::Facility::file_size_limit);
-  for (const long limit : {70000L, 65536L, 131072L, 140000L}) {
-    const int one_by_one =
-        testing::run_with_file_size_limit(limit, [] { return write_rows_into_a_full_disk(false); });
-    const std::string left = contents("out.txt");
-    EXPECT_EQ(
-        testing::run_with_file_size_limit(limit, [] { return write_rows_into_a_full_disk(true); }),
-        one_by_one)
-        << limit;
-    EXPECT_NE(one_by_one, 200) << limit;
-    EXPECT_EQ(contents("out.txt"), left) << limit;
-    EXPECT_EQ(left.size(), static_cast<std::size_t>(limit));
+  constexpr long limit = 70000;
+  for (void (*write)(bool) : {write_reference_rows, write_numbered_lines}) {
+    std::set<int> positions;
+    for (int offset = 0; offset < 400; offset += 4) {
+      const int one_by_one = testing::run_with_file_size_limit(
+          limit, [write, offset] { return write_into_a_full_disk(write, false, offset); });
+      const std::string left = contents("out.txt");
+      EXPECT_EQ(testing::run_with_file_size_limit(
+                    limit, [write, offset] { return write_into_a_full_disk(write, true, offset); }),
+                one_by_one)
+          << offset;
+      EXPECT_EQ(contents("out.txt"), left) << offset;
+      EXPECT_EQ(left.size(), static_cast<std::size_t>(limit));
+      positions.insert(one_by_one);
+    }
+    EXPECT_GE(positions.size(), 2U) << (write == write_numbered_lines ? "lines" : "rows");
+    EXPECT_EQ(positions.count(200), 0U);
   }
 }
 
@@ -548,6 +594,7 @@ TEST_F(LineFilesTest, FileNumbersAreCheckedBeforeUse) {
       {"number_closed", [] { write_number(2, 1); }},
       {"using_closed", [] { write_using(2, "#", 1); }},
       {"using_each_closed", [] { write_using_each(2, "#", std::vector<Integer>{1}); }},
+      {"numbered_line_closed", [] { write_numbered_line(2, "", "#", 1, ""); }},
       {"end_line_closed", [] { end_line(2); }},
       {"number_zero", [] { read_line(0); }},
       {"number_three", [] { open_input("in.lst", 3); }},

@@ -23,10 +23,8 @@ void copy_line(std::string_view line) {
 }
 
 void write_renumbered(std::string_view line, Integer new_number) {
-  write_item(scratch_file, left_part(line, kept_head_length));
-  write_using(scratch_file, new_number_form, new_number);
-  write_item(scratch_file, part_from(line, tail_start));
-  end_line(scratch_file);
+  write_numbered_line(scratch_file, left_part(line, kept_head_length), new_number_form, new_number,
+                      part_from(line, tail_start));
 }
 
 // Before the summary line, each line `is_renumbered_line` takes gets the next new number;
