@@ -111,4 +111,10 @@ void end_line(int file_number);
 void write_numbered_line(int file_number, std::string_view head, std::string_view pattern,
                          Integer value, std::string_view tail);
 
+// `first`, blanks to the next zone edge, `second`, `third`, `value` in its print form and CR LF:
+// what `write_item`, `next_zone`, `write_item`, `write_item`, `write_number` and `end_line` one
+// after another write, failing as they would.
+void write_zoned_line(int file_number, std::string_view first, std::string_view second,
+                      std::string_view third, Integer value);
+
 } // namespace morvane

@@ -517,15 +517,40 @@ void write_numbered_lines(bool whole) {
   next_zone(2); // the column starts over after each line
 }
 
-TEST_F(LineFilesTest, WriteNumberedLineWritesWhatItsItemsWrite) {
-  open_output("whole.txt", 2);
-  write_numbered_lines(true);
-  close_all();
-  open_output("by_items.txt", 2);
-  write_numbered_lines(false);
-  close_all();
-  EXPECT_EQ(contents("whole.txt"), contents("by_items.txt"));
-  EXPECT_GT(contents("whole.txt").size(), 2 * 65536U);
+// Lines of three texts, the second in the next zone, and a number, written whole or item by
+// item; some start behind a first item, which moves the zone edge.
+void write_zoned_lines(bool whole) {
+  for (int line = 0; line < 4000; ++line) {
+    if (line % 5 == 0)
+      write_item(2, std::string(static_cast<std::size_t>(line % 23), 'f'));
+    const std::string first(static_cast<std::size_t>(line * 13 % 31),
+                            static_cast<char>('A' + line % 26));
+    const std::string second(static_cast<std::size_t>(line % 6), 'k');
+    const auto value = static_cast<Integer>(line * 11 - 20000);
+    if (whole) {
+      write_zoned_line(2, first, second, "defined in line", value);
+      continue;
+    }
+    write_item(2, first);
+    next_zone(2);
+    write_item(2, second);
+    write_item(2, "defined in line");
+    write_number(2, value);
+    end_line(2);
+  }
+}
+
+TEST_F(LineFilesTest, WholeLinesAreWhatTheirItemsWrite) {
+  for (void (*write)(bool) : {write_numbered_lines, write_zoned_lines}) {
+    open_output("whole.txt", 2);
+    write(true);
+    close_all();
+    open_output("by_items.txt", 2);
+    write(false);
+    close_all();
+    EXPECT_EQ(contents("whole.txt"), contents("by_items.txt"));
+    EXPECT_GT(contents("whole.txt").size(), 2 * 65536U);
+  }
 }
 
 TEST_F(LineFilesTest, WriteUsingEachWritesWhatWriteUsingWritesOneByOne) {
@@ -559,13 +584,13 @@ void write_reference_rows(bool together) {
   write_rows("#####", together);
 }
 
-// Rows of numbers and numbered lines: written together or item by item, they fail at the same
-// position and leave the same bytes, whichever item fills the block the disk has no room for
-// (the bytes in front move that item).
+// Rows of numbers, numbered lines and zoned lines: written together or item by item, they fail at
+// the same position and leave the same bytes, whichever item fills the block the disk has no room
+// for (the bytes in front move that item).
 TEST_F(LineFilesTest, WritesTogetherFailAsTheirItemsOneByOne) {
   MORVANE_SKIP_WITHOUT(testing::Facility::file_size_limit);
   constexpr long limit = 70000;
-  for (void (*write)(bool) : {write_reference_rows, write_numbered_lines}) {
+  for (void (*write)(bool) : {write_reference_rows, write_numbered_lines, write_zoned_lines}) {
     std::set<int> positions;
     for (int offset = 0; offset < 400; offset += 4) {
       const int one_by_one = testing::run_with_file_size_limit(
@@ -579,7 +604,7 @@ TEST_F(LineFilesTest, WritesTogetherFailAsTheirItemsOneByOne) {
       EXPECT_EQ(left.size(), static_cast<std::size_t>(limit));
       positions.insert(one_by_one);
     }
-    EXPECT_GE(positions.size(), 2U) << (write == write_numbered_lines ? "lines" : "rows");
+    EXPECT_GE(positions.size(), 2U);
     EXPECT_EQ(positions.count(200), 0U);
   }
 }
@@ -595,6 +620,7 @@ TEST_F(LineFilesTest, FileNumbersAreCheckedBeforeUse) {
       {"using_closed", [] { write_using(2, "#", 1); }},
       {"using_each_closed", [] { write_using_each(2, "#", std::vector<Integer>{1}); }},
       {"numbered_line_closed", [] { write_numbered_line(2, "", "#", 1, ""); }},
+      {"zoned_line_closed", [] { write_zoned_line(2, "", "", "", 1); }},
       {"end_line_closed", [] { end_line(2); }},
       {"number_zero", [] { read_line(0); }},
       {"number_three", [] { open_input("in.lst", 3); }},

@@ -58,13 +58,11 @@ void end_counted_line(ReportPage &page, int overflow_position) {
   page.lines_on_page = count_up(page.lines_on_page, overflow_position);
 }
 
-void write_header(int entry) {
+// The label's name, its kind and line in the next zone, and the line end.
+void write_header_line(int entry) {
   const std::size_t index = entry_index(entry);
-  write_item(report_file, label_table.label_name[index]);
-  next_zone(report_file);
-  write_item(report_file, label_table.label_kind[index]);
-  write_item(report_file, defined_in_line);
-  write_number(report_file, label_table.definition_line[index]);
+  write_zoned_line(report_file, label_table.label_name[index], label_table.label_kind[index],
+                   defined_in_line, label_table.definition_line[index]);
 }
 
 // Every position is visited; free ones are skipped. A row's numbers are written together
@@ -92,8 +90,7 @@ void write_reference_rows(ReportPage &page, int entry) {
 void write_entry(ReportPage &page, int entry) {
   if (page_is_full(page))
     start_page(page);
-  write_header(entry);
-  end_line(report_file);
+  write_header_line(entry);
   page.lines_on_page = count_up(page.lines_on_page, header_line_overflow);
   write_reference_rows(page, entry);
   end_counted_line(page, blank_line_overflow);
