@@ -96,9 +96,10 @@ void write_form(LineFile &file, const FormBuffer &form) {
   write_bytes(file, form.text(), write_using_refused);
 }
 
-// Copies `bytes` to `to`; the position after them.
+// Copies `bytes` to `to`; the position after them. An empty text may have no bytes at all.
 char *put_bytes(char *to, std::string_view bytes) {
-  std::memcpy(to, bytes.data(), bytes.size());
+  if (!bytes.empty())
+    std::memcpy(to, bytes.data(), bytes.size());
   return to + bytes.size();
 }
 
