@@ -125,7 +125,8 @@ inline Integer marker_position(std::string_view line) {
   note_line_number(values);
   const std::string_view source = source_of(line);
   // The first word is short: a plain search beats a call.
-  const std::string_view first_word(source.begin(), std::find(source.begin(), source.end(), blank));
+  const std::string_view first_word = source.substr(
+      0, static_cast<std::size_t>(std::find(source.begin(), source.end(), blank) - source.begin()));
   const bool is_label = !first_word.empty() && !is_mnemonic(first_word);
   if (kept == KeptTexts::numbered_lines || (kept == KeptTexts::label_lines && is_label))
     split_source(source, values);
