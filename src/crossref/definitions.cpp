@@ -62,8 +62,9 @@ void collect_definitions() {
   // Counted afresh, as the counting pass counts them: a renumbered listing starts over from 1.
   scanner.out_of_order_count = 0;
   scanner.highest_line_number = 0;
+  const CheckedInput listing = checked_input(listing_file);
   while (!summary_reached(scanner)) {
-    read_listing_line();
+    read_listing_line(listing);
     if (!scanner.is_label)
       continue;
     // The table was sized by the counting pass; more labels now means the listing changed.

@@ -126,8 +126,9 @@ void collect_references() {
   ReferencePass pass;
   start_pass(pass, scanner.label_count);
   scanner.summary_position = 0;
+  const CheckedInput listing = checked_input(listing_file);
   while (!summary_reached(scanner)) {
-    const std::string_view line = read_line(listing_file);
+    const std::string_view line = read_checked_line(listing);
     scanner.summary_position = find_summary(line);
     const LineNumber number = read_line_number(line);
     if (!number.is_numbered)

@@ -84,6 +84,21 @@ void rename_file(std::string_view old_path, std::string_view new_path);
 // `read_line` or `at_end` of that file.
 std::string_view read_line(int file_number);
 
+struct LineFile;
+
+// The input file `file_number`, checked once as `read_line` checks it, for a pass that reads it
+// line after line while it stays open.
+struct CheckedInput {
+  LineFile *file;
+};
+
+// `file_number` checked as `read_line` checks it: the same failures at the same positions.
+CheckedInput checked_input(int file_number);
+
+// The next line of the file `input` names, as `read_line` reads it, without checking its number
+// again.
+std::string_view read_checked_line(CheckedInput input);
+
 // True when nothing more can be read from `file_number` (its end, or a 1Ah byte, is next).
 bool at_end(int file_number);
 

@@ -47,6 +47,19 @@ protected:
     return lines;
   }
 
+  // The same, read through a checked input.
+  std::vector<std::string> checked_lines_of(const std::string &bytes) {
+    put("in.lst", bytes);
+    open_input("in.lst", 1);
+    const CheckedInput input = checked_input(1);
+    std::vector<std::string> lines;
+    while (!at_end(1))
+      lines.emplace_back(read_checked_line(input));
+    EXPECT_EQ(failure_raised_by([input] { read_checked_line(input); }), failure::read_past_end);
+    close_all();
+    return lines;
+  }
+
   // What `write` leaves in a file opened for output as file 2.
   std::string written(void (*write)()) {
     open_output("out.txt", 2);
@@ -75,6 +88,7 @@ class ReadLines : public LineFilesTest, public ::testing::WithParamInterface<Rea
 
 TEST_P(ReadLines, ByTheirLineEnds) {
   EXPECT_EQ(lines_of(GetParam().bytes), GetParam().lines);
+  EXPECT_EQ(checked_lines_of(GetParam().bytes), GetParam().lines);
 }
 
 const std::string longest_line(max_text_length, 'x');
@@ -623,6 +637,8 @@ TEST_F(LineFilesTest, FileNumbersAreCheckedBeforeUse) {
       {"zoned_line_closed", [] { write_zoned_line(2, "", "", "", 1); }},
       {"end_line_closed", [] { end_line(2); }},
       {"number_zero", [] { read_line(0); }},
+      {"checked_closed", [] { checked_input(1); }},
+      {"checked_number_zero", [] { checked_input(0); }},
       {"number_three", [] { open_input("in.lst", 3); }},
   };
   for (const auto &[name, action] : cases)
@@ -631,6 +647,7 @@ TEST_F(LineFilesTest, FileNumbersAreCheckedBeforeUse) {
   open_input("in.lst", 1);
   open_output("out.txt", 2);
   EXPECT_EQ(failure_raised_by([] { read_line(2); }), failure::wrong_direction);
+  EXPECT_EQ(failure_raised_by([] { checked_input(2); }), failure::wrong_direction);
   EXPECT_EQ(failure_raised_by([] { at_end(2); }), failure::wrong_direction);
   EXPECT_EQ(failure_raised_by([] { write_item(1, "x"); }), failure::wrong_direction);
   EXPECT_EQ(failure_raised_by([] { end_line(1); }), failure::wrong_direction);

@@ -166,13 +166,13 @@ void open_input(std::string_view path, int file_number) {
   begin_file(file, host, Direction::input);
 }
 
+namespace {
+
 // A line that lies whole in the read-ahead, in front of its last byte, is handed back where it
 // stands there; any other is collected. The file's line end decided and two bytes held, a line
 // end in front of the last byte is looked for at once, the rest out of line (the size series'
 // 10 MB listing: 269.1 M instructions a run before, 242.8 M after).
-std::string_view read_line(int file_number) {
-  LineFile &file = open_file(file_number, Direction::input,
-                             {read_line_bad_number, read_line_not_open, read_line_wrong_direction});
+inline std::string_view read_held_line(LineFile &file) {
   const std::size_t held_size = file.held_end - file.held_start;
   if (file.line_end != LineEnd::undecided && held_size >= 2) {
     const char end_byte =
@@ -192,6 +192,25 @@ std::string_view read_line(int file_number) {
     }
   }
   return read_held_or_collected_line(file);
+}
+
+constexpr OpenChecks read_line_checks{read_line_bad_number, read_line_not_open,
+                                      read_line_wrong_direction};
+
+} // namespace
+
+std::string_view read_line(int file_number) {
+  return read_held_line(open_file(file_number, Direction::input, read_line_checks));
+}
+
+CheckedInput checked_input(int file_number) {
+  return {&open_file(file_number, Direction::input, read_line_checks)};
+}
+
+// The checks of the file number left out: the size series' 10 MB listing 216.7 M instructions a
+// run before, 189.4 M after.
+std::string_view read_checked_line(CheckedInput input) {
+  return read_held_line(*input.file);
 }
 
 bool at_end(int file_number) {

@@ -12,8 +12,9 @@ void count_labels() {
   scanner.label_count = 0;
   scanner.summary_position = 0;
   // The summary line itself is read in full, so a numbered summary line can count a label.
+  const CheckedInput listing = checked_input(listing_file);
   while (!summary_reached(scanner))
-    read_counted_line();
+    read_counted_line(listing);
   close_all();
 }
 

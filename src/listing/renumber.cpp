@@ -32,8 +32,9 @@ void write_renumbered(std::string_view line, Integer new_number) {
 void copy_through_summary() {
   Integer new_number = 0;
   scanner.summary_position = 0;
+  const CheckedInput listing = checked_input(listing_file);
   while (!summary_reached(scanner)) {
-    const std::string_view line = read_line(listing_file);
+    const std::string_view line = read_checked_line(listing);
     scanner.summary_position = find_summary(line);
     if (summary_reached(scanner) || !is_renumbered_line(line)) {
       copy_line(line);

@@ -164,14 +164,14 @@ void open_listing() {
 
 // The texts of the other lines are never read: not making them saves 2% of the instructions of
 // a run on workload 1 (43.8 M to 42.7 M).
-void read_listing_line() {
+void read_listing_line(CheckedInput listing) {
   scanner.is_label = false;
-  scan_listing_line(read_line(listing_file), scanner, KeptTexts::label_lines);
+  scan_listing_line(read_checked_line(listing), scanner, KeptTexts::label_lines);
 }
 
-void read_counted_line() {
+void read_counted_line(CheckedInput listing) {
   scanner.is_label = false;
-  scan_listing_line(read_line(listing_file), scanner, KeptTexts::none);
+  scan_listing_line(read_checked_line(listing), scanner, KeptTexts::none);
 }
 
 } // namespace morvane

@@ -6,6 +6,7 @@
 // and the summary line is the first one holding "Error(s) detected" at position 3 or later.
 
 #include "files/host_files.h"
+#include "files/line_files.h"
 #include "listing/file_numbers.h"
 #include "text/numbers.h"
 #include "text/text_ops.h"
@@ -132,12 +133,12 @@ enum class KeptTexts { numbered_lines, label_lines, none };
 void scan_listing_line(std::string_view line, ScannerValues &values,
                        KeptTexts kept = KeptTexts::numbered_lines);
 
-// Reads the next line of the listing (file 1) and scans it into `scanner`, keeping the first
-// word and rest of a label line alone.
-void read_listing_line();
+// Reads the next line of the listing, checked once by its pass, and scans it into `scanner`,
+// keeping the first word and rest of a label line alone.
+void read_listing_line(CheckedInput listing);
 
-// Reads the next line of the listing (file 1) and scans it into `scanner`, keeping no first word
-// or rest.
-void read_counted_line();
+// Reads the next line of the listing, checked once by its pass, and scans it into `scanner`,
+// keeping no first word or rest.
+void read_counted_line(CheckedInput listing);
 
 } // namespace morvane

@@ -391,15 +391,16 @@ TEST_F(ScanTest, NumberTooLargeForAnIntegerIsFailure6) {
 // failure 62 with no label left standing.
 TEST_F(ListingReadTest, ReadsTheNextLineOfTheListing) {
   open_listing({listing_line("1", "START: MOV AX,BX"), listing_line("2", "NOP")});
-  read_listing_line();
+  const CheckedInput listing = checked_input(listing_file);
+  read_listing_line(listing);
   EXPECT_TRUE(scanner.is_label);
   EXPECT_EQ(scanner.first_word, "START:");
-  read_listing_line();
+  read_listing_line(listing);
   EXPECT_FALSE(scanner.is_label);
   EXPECT_EQ(scanner.first_word, "START:"); // a line that is no label's keeps no text
   EXPECT_EQ(scanner.line_number, 2);
   scanner.is_label = true;
-  EXPECT_EQ(failure_raised_by(read_listing_line), failure::read_past_end);
+  EXPECT_EQ(failure_raised_by([listing] { read_listing_line(listing); }), failure::read_past_end);
   EXPECT_FALSE(scanner.is_label);
 }
 
