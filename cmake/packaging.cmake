@@ -28,11 +28,22 @@ if(NOT WIN32)
   morvane_gzip(${doc_dir}/changelog ${doc_dir}/changelog.gz)
   add_custom_target(morvane_docs ALL DEPENDS ${doc_dir}/morvane.1.gz ${doc_dir}/changelog.gz)
 
+  # Every install: the tool, its manual page, the README and the example listing that the
+  # manual's EXAMPLES and SEE ALSO send the reader to.
   install(FILES ${doc_dir}/morvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/PRIMES.LST
+          DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  # A plain install also gets the licence and the change log as they are; the package has them
+  # in Debian's formats instead.
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT plain_documents)
+  # The Debian package's own files, installed only when the package is made.
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${doc_dir}/changelog.gz
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME morvane)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME morvane
+          COMPONENT debian EXCLUDE_FROM_ALL)
 
   # A stripped install (the package's) also drops the compiler's .comment section, as Debian's
   # strip does.
@@ -62,15 +73,38 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${maintainer})
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# A cross build packages for its target; a native build lets dpkg name the host's architecture.
-if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
-  # dpkg-shlibdeps knows the host's libraries alone. The tool carries its C++ runtime, so what it
-  # needs of the target is the C library, up to the symbol version GLIBC_2.34.
+if(NOT WIN32)
+  # The package holds the tool's files and its Debian files, not the plain licence and change
+  # log.
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+      "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
+      "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
+  # A cross build packages for its target, the Debian architecture of its compiler's multiarch
+  # name; a native build lets dpkg name the host's architecture.
+  if(CMAKE_CROSSCOMPILING)
+    set(debian_architectures
+        aarch64-linux-gnu=arm64 arm-linux-gnueabihf=armhf x86_64-linux-gnu=amd64
+        i386-linux-gnu=i386)
+    list(FILTER debian_architectures INCLUDE REGEX "^${CMAKE_LIBRARY_ARCHITECTURE}=")
+    if(NOT debian_architectures)
+      message(FATAL_ERROR "no Debian architecture known for ${CMAKE_LIBRARY_ARCHITECTURE}")
+    endif()
+    string(REGEX REPLACE ".*=" "" CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${debian_architectures}")
+  endif()
+  # The tool carries its C++ runtime, so what it needs of the system is the C library, up to the
+  # highest symbol version the built binary names: read from it when the package is made, for
+  # any target (dpkg-shlibdeps knows the host's libraries alone).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34)")
+  find_program(MORVANE_READELF NAMES ${CMAKE_READELF} readelf REQUIRED)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake CONTENT "\
+if(CPACK_GENERATOR STREQUAL \"DEB\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/libc_dependency.cmake\")
+  morvane_libc_dependency(\"${MORVANE_READELF}\" \"$<TARGET_FILE:morvane>\"
+                          CPACK_DEBIAN_PACKAGE_DEPENDS)
+endif()
+")
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
 endif()
 if(WIN32)
   # The Windows zip (`cpack -G ZIP`): morvane.exe, the manual as HTML where mandoc or groff can
@@ -118,7 +152,7 @@ if(MORVANE_BUILD_TESTS AND NOT WIN32)
   # for the hardening of a release build.
   add_test(NAME package_passes_lintian
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package_test.sh ${PROJECT_BINARY_DIR}
-                   $<CONFIG>)
+                   $<CONFIG> ${PROJECT_SOURCE_DIR})
   set_tests_properties(package_passes_lintian PROPERTIES SKIP_RETURN_CODE 77)
 
   # mandoc reports nothing above style, and groff prints nothing, for a manual page without
