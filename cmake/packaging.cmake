@@ -150,6 +150,17 @@ if(MORVANE_BUILD_TESTS AND NOT WIN32)
 
   # Builds the Debian package and checks it as Debian would: lintian, and the binary's headers
   # for the hardening of a release build.
+  # ctest shows no skipped test's output, so a missing checker is also told here.
+  find_program(MORVANE_LINTIAN lintian)
+  if(NOT MORVANE_LINTIAN)
+    message(WARNING "lintian is not installed: package_passes_lintian will be skipped "
+                    "(apt-get install lintian)")
+  endif()
+  find_program(MORVANE_MANUAL_CHECKER NAMES mandoc groff)
+  if(NOT MORVANE_MANUAL_CHECKER)
+    message(WARNING "neither mandoc nor groff is installed: manual_page_has_no_warnings will be "
+                    "skipped (apt-get install mandoc)")
+  endif()
   add_test(NAME package_passes_lintian
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package_test.sh ${PROJECT_BINARY_DIR}
                    $<CONFIG> ${PROJECT_SOURCE_DIR})

@@ -12,11 +12,11 @@ config=$2
 source_dir=$3
 
 if [ "$config" != Release ]; then
-  echo "the package is checked from a release build; this one is $config"
+  echo "skipped: the package is checked from a release build; this one is $config"
   exit 77
 fi
 if ! command -v lintian >/dev/null; then
-  echo "lintian is not installed"
+  echo "skipped: lintian is not installed (apt-get install lintian)"
   exit 77
 fi
 
