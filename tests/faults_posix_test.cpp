@@ -324,9 +324,9 @@ struct Started {
   pid_t pid = -1;
   int console_fd = -1;
   Hold hold = Hold::none;
-  std::size_t filler = 0; // bytes of the held console's pipe in front of the tool's own
-  std::size_t unread_filler = 0;
-  std::string console; // what the test has read of the tool's console so far
+  std::size_t filler = 0;        // bytes of the held console's pipe in front of the tool's own
+  std::size_t unread_filler = 0; // of those, the bytes the test has not read yet
+  std::string console;           // what the test has read of the tool's console so far
 };
 
 // What the child does before it becomes the tool.
