@@ -8,7 +8,7 @@
 #include "files/host_files.h"
 #include "listing/counting.h"
 #include "listing/mnemonics.h"
-#include "listing/reader.h"
+#include "listing/scanner.h"
 #include "support/plain_reference_pass.h"
 #include "text/failure.h"
 

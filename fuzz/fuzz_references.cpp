@@ -10,7 +10,7 @@
 #include "crossref/references.h"
 #include "files/host_files.h"
 #include "files/line_files.h"
-#include "listing/reader.h"
+#include "listing/scanner.h"
 #include "support/plain_reference_pass.h"
 #include "text/failure.h"
 

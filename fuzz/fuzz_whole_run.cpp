@@ -18,6 +18,8 @@
 #include "crossref/definitions.h"
 #include "driver/main_sequence.h"
 #include "listing/mnemonics.h"
+#include "support/console_rows.h"
+#include "text/failure.h"
 #include "text/numbers.h"
 #include "text/text_ops.h"
 
@@ -33,10 +35,6 @@
 #include <unistd.h>
 #include <vector>
 
-#ifndef MORVANE_VERSION
-#define MORVANE_VERSION "unknown"
-#endif
-
 namespace morvane::fuzz {
 
 namespace {
@@ -49,19 +47,13 @@ constexpr int reference_budget = 30000;
 constexpr int numbers_per_row = 16;
 constexpr int page_lines = 60;
 
-// The failure numbers a whole run can end with, as the README lists them.
-constexpr std::array<int, 18> failure_numbers = {6,  7,  9,  15, 52, 53, 54, 55, 57,
-                                                 58, 61, 62, 64, 67, 70, 74, 75, 76};
-
+// A failure number a whole run on this host can end with.
 bool is_failure_number(int status) {
-  return std::find(failure_numbers.begin(), failure_numbers.end(), status) != failure_numbers.end();
+  return std::find(failure::run_failures.begin(), failure::run_failures.end(), status) !=
+         failure::run_failures.end();
 }
 
-const std::string banner = "MORVANE.EXE - a cross referencer for The Pellock Assembler.\n"
-                           "\n"
-                           "Morvane release " MORVANE_VERSION "\n"
-                           "Written by the Morvane developers.\n"
-                           "\n";
+const std::string banner = testing::banner();
 
 // ---- The listing line format, read plainly
 

@@ -22,10 +22,6 @@ struct NameCase {
   bool beyond_utf8 = false; // arguments that are bytes with no UTF-8 meaning
 };
 
-void PrintTo(const NameCase &c, std::ostream *out) {
-  *out << c.what;
-}
-
 class MissingListing : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(MissingListing, NamesTheDerivedListingAndTouchesNothing) {
@@ -38,19 +34,20 @@ TEST_P(MissingListing, NamesTheDerivedListingAndTouchesNothing) {
   EXPECT_TRUE(files_in(dir.path).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FileNames, MissingListing,
-    ::testing::Values(NameCase{"plain stem", {"foo"}, "FOO.LST"},
-                      NameCase{"extension dropped", {"foo.asm"}, "FOO.LST"},
-                      NameCase{"empty tail", {}, ".LST"},
-                      NameCase{"dot in a directory cuts there", {"c:\\my.dir\\foo"}, "C:\\MY.LST"},
-                      NameCase{"leading dot gives empty stem", {"..\\src\\foo"}, ".LST"},
-                      NameCase{"trailing blank stays", {"foo "}, "FOO .LST"},
-                      NameCase{"words joined by one blank", {"foo", "bar"}, "FOO BAR.LST"},
-                      NameCase{"leading blanks dropped", {"  foo"}, "FOO.LST"},
-                      NameCase{
-                          "accented letters upper-cased", {"\x84t\x87"}, "\x8ET\x80.LST", true}),
-    NameFromWhat());
+const NameCase name_cases[] = {
+    {"plain stem", {"foo"}, "FOO.LST"},
+    {"extension dropped", {"foo.asm"}, "FOO.LST"},
+    {"empty tail", {}, ".LST"},
+    {"dot in a directory cuts there", {"c:\\my.dir\\foo"}, "C:\\MY.LST"},
+    {"leading dot gives empty stem", {"..\\src\\foo"}, ".LST"},
+    {"trailing blank stays", {"foo "}, "FOO .LST"},
+    {"words joined by one blank", {"foo", "bar"}, "FOO BAR.LST"},
+    {"leading blanks dropped", {"  foo"}, "FOO.LST"},
+    {"accented letters upper-cased", {"\x84t\x87"}, "\x8ET\x80.LST", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(FileNames, MissingListing, ::testing::ValuesIn(name_cases),
+                         NameFromWhat{});
 
 TEST(OpenChecks, ReadOnlyReportIsUnableToOpenAndKept) {
   TempDir dir;
@@ -128,10 +125,6 @@ struct FailureCase {
   int exit_status;
 };
 
-void PrintTo(const FailureCase &c, std::ostream *out) {
-  *out << c.what;
-}
-
 class FailingListing : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailingListing, EndsWithTheFailureReport) {
@@ -144,21 +137,21 @@ TEST_P(FailingListing, EndsWithTheFailureReport) {
             (std::map<std::string, std::string>{{"FOO.LST", GetParam().listing}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, FailingListing,
-    ::testing::Values(
-        FailureCase{"no_summary_line", crlf_lines({listing_line(1, "START NOP")}),
-                    "Counting labels\n" + failure_line(62, 353), 62},
-        FailureCase{"empty_listing", "", "Counting labels\n" + failure_line(62, 353), 62},
-        FailureCase{"line_over_32750_bytes", std::string(32751, 'x') + "\r\n" + summary_line(),
-                    "Counting labels\n" + failure_line(15, 354), 15},
-        FailureCase{"number_field_too_large",
-                    crlf_lines({listing_line(" 1E9", "START NOP")}) + summary_line(),
-                    "Counting labels\n" + failure_line(6, 201), 6},
-        FailureCase{"summary_after_a_1a_byte",
-                    crlf_lines({listing_line(1, "START NOP")}) + "\x1a" + summary_line(),
-                    "Counting labels\n" + failure_line(62, 353), 62}),
-    NameFromWhat());
+const FailureCase failure_cases[] = {
+    {"no summary line", crlf_lines({listing_line(1, "START NOP")}),
+     "Counting labels\n" + failure_line(62, 353), 62},
+    {"empty listing", "", "Counting labels\n" + failure_line(62, 353), 62},
+    {"line over 32750 bytes", std::string(32751, 'x') + "\r\n" + summary_line(),
+     "Counting labels\n" + failure_line(15, 354), 15},
+    {"number field too large", crlf_lines({listing_line(" 1E9", "START NOP")}) + summary_line(),
+     "Counting labels\n" + failure_line(6, 201), 6},
+    {"summary after a 1a byte",
+     crlf_lines({listing_line(1, "START NOP")}) + "\x1a" + summary_line(),
+     "Counting labels\n" + failure_line(62, 353), 62},
+};
+
+INSTANTIATE_TEST_SUITE_P(Failures, FailingListing, ::testing::ValuesIn(failure_cases),
+                         NameFromWhat{});
 
 TEST(Runs, UnixLineEndsAreReadWhenTheListingHasNoCarriageReturn) {
   TempDir dir;

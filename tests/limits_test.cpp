@@ -45,10 +45,6 @@ struct BudgetCase {
   std::string first_entry; // followed by the entry of L2 or L3
 };
 
-void PrintTo(const BudgetCase &c, std::ostream *out) {
-  *out << c.what;
-}
-
 class ReferenceBudget : public ::testing::TestWithParam<BudgetCase> {};
 
 TEST_P(ReferenceBudget, FirstLabelShowsWhatItsShareHolds) {
@@ -64,19 +60,18 @@ TEST_P(ReferenceBudget, FirstLabelShowsWhatItsShareHolds) {
             budget.first_entry + next_entry);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, ReferenceBudget,
-    ::testing::Values(
-        // 30000 / 30000 gives each label one place: the one reference is shown.
-        BudgetCase{"labels_30000_keep_one_reference", 30000, 1,
-                   "FIRST         Code defined in line 1 \r\n    2\r\n\r\n"},
-        // 30000 / 30001 rounds down to no place at all: the reference is dropped.
-        BudgetCase{"labels_30001_keep_none", 30001, 1,
-                   "FIRST         Code defined in line 1 \r\n\r\n"},
-        // The largest count; 32767 numbered lines are renumbered without overflow.
-        BudgetCase{"labels_32767_are_counted", 32767, 0,
-                   "FIRST         Code defined in line 1 \r\n\r\n"}),
-    NameFromWhat());
+const BudgetCase budget_cases[] = {
+    // 30000 / 30000 gives each label one place: the one reference is shown.
+    {"labels 30000 keep one reference", 30000, 1,
+     "FIRST         Code defined in line 1 \r\n    2\r\n\r\n"},
+    // 30000 / 30001 rounds down to no place at all: the reference is dropped.
+    {"labels 30001 keep none", 30001, 1, "FIRST         Code defined in line 1 \r\n\r\n"},
+    // The largest count; 32767 numbered lines are renumbered without overflow.
+    {"labels 32767 are counted", 32767, 0, "FIRST         Code defined in line 1 \r\n\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Limits, ReferenceBudget, ::testing::ValuesIn(budget_cases),
+                         NameFromWhat{});
 
 TEST(LabelCount, Label32768FailsWith6WhileCountingAndChangesNothing) {
   TempDir dir;
@@ -108,10 +103,6 @@ struct LimitCase {
   Files beside_the_listing; // the report, or what a failed renumbering left in its scratch file
 };
 
-void PrintTo(const LimitCase &c, std::ostream *out) {
-  *out << c.what;
-}
-
 class RunAtLimit : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(RunAtLimit, EndsAsTheLimitAllowsAndKeepsTheListing) {
@@ -126,44 +117,43 @@ TEST_P(RunAtLimit, EndsAsTheLimitAllowsAndKeepsTheListing) {
   EXPECT_EQ(files_in(dir.path), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LongestLine, RunAtLimit,
-    ::testing::Values(
-        LimitCase{"line_of_32750_bytes_is_read_and_searched_to_its_end",
-                  listing_with_line_of(32750), counting_line(1) + ordinary_tail, 0,
-                  Files{{"FOO.REF", "START         Code defined in line 1 \r\n    2\r\n\r\n"}}},
-        LimitCase{"unnumbered_line_of_32750_bytes_is_read",
-                  std::string(32750, 'x') + "\r\n" + crlf_lines({listing_line(1, "START NOP")}) +
-                      summary_line(),
-                  counting_line(1) + ordinary_tail, 0,
-                  Files{{"FOO.REF", "START         Code defined in line 1 \r\n\r\n"}}},
-        LimitCase{"line_of_32751_bytes_fails_with_15_and_changes_nothing",
-                  listing_with_line_of(32751), "Counting labels\n" + failure_line(15, 354), 15,
-                  Files{}}),
-    NameFromWhat());
+const LimitCase longest_line_cases[] = {
+    {"line of 32750 bytes is read and searched to its end", listing_with_line_of(32750),
+     counting_line(1) + ordinary_tail, 0,
+     Files{{"FOO.REF", "START         Code defined in line 1 \r\n    2\r\n\r\n"}}},
+    {"unnumbered line of 32750 bytes is read",
+     std::string(32750, 'x') + "\r\n" + crlf_lines({listing_line(1, "START NOP")}) + summary_line(),
+     counting_line(1) + ordinary_tail, 0,
+     Files{{"FOO.REF", "START         Code defined in line 1 \r\n\r\n"}}},
+    {"line of 32751 bytes fails with 15 and changes nothing", listing_with_line_of(32751),
+     "Counting labels\n" + failure_line(15, 354), 15, Files{}},
+};
 
-INSTANTIATE_TEST_SUITE_P(
-    NumberField, RunAtLimit,
-    ::testing::Values(
-        LimitCase{"one_e9_overflows_when_counted",
-                  crlf_lines({listing_line(" 1E9", "START NOP")}) + summary_line(),
-                  "Counting labels\n" + failure_line(6, 201), 6, Files{}},
-        LimitCase{"thirty_three_thousand_overflows",
-                  crlf_lines({listing_line("33E3", "START NOP")}) + summary_line(),
-                  "Counting labels\n" + failure_line(6, 201), 6, Files{}},
-        LimitCase{"thirty_two_thousand_is_a_line_number",
-                  crlf_lines({listing_line("32E3", "START NOP")}) + summary_line(),
-                  counting_line(1) + ordinary_tail, 0,
-                  Files{{"FOO.REF", "START         Code defined in line 32000 \r\n\r\n"}}},
-        // Unnumbered when counted, so only the renumbering converts it.
-        LimitCase{"minus_one_e9_overflows_when_renumbered",
-                  crlf_lines({listing_line(2, "START NOP"), listing_line(1, "NOP"),
-                              listing_line("-1E9", "NOP")}) +
-                      summary_line(),
-                  counting_line(1) + "Re-numbering FOO.LST\n\n" + failure_line(6, 201), 6,
-                  Files{{"TEMP.TXT",
-                         crlf_lines({listing_line(1, "START NOP"), listing_line(2, "NOP")})}}}),
-    NameFromWhat());
+INSTANTIATE_TEST_SUITE_P(LongestLine, RunAtLimit, ::testing::ValuesIn(longest_line_cases),
+                         NameFromWhat{});
+
+const LimitCase number_field_cases[] = {
+    {"one e9 overflows when counted",
+     crlf_lines({listing_line(" 1E9", "START NOP")}) + summary_line(),
+     "Counting labels\n" + failure_line(6, 201), 6, Files{}},
+    {"thirty three thousand overflows",
+     crlf_lines({listing_line("33E3", "START NOP")}) + summary_line(),
+     "Counting labels\n" + failure_line(6, 201), 6, Files{}},
+    {"thirty two thousand is a line number",
+     crlf_lines({listing_line("32E3", "START NOP")}) + summary_line(),
+     counting_line(1) + ordinary_tail, 0,
+     Files{{"FOO.REF", "START         Code defined in line 32000 \r\n\r\n"}}},
+    // Unnumbered when counted, so only the renumbering converts it.
+    {"minus one e9 overflows when renumbered",
+     crlf_lines(
+         {listing_line(2, "START NOP"), listing_line(1, "NOP"), listing_line("-1E9", "NOP")}) +
+         summary_line(),
+     counting_line(1) + "Re-numbering FOO.LST\n\n" + failure_line(6, 201), 6,
+     Files{{"TEMP.TXT", crlf_lines({listing_line(1, "START NOP"), listing_line(2, "NOP")})}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(NumberField, RunAtLimit, ::testing::ValuesIn(number_field_cases),
+                         NameFromWhat{});
 
 } // namespace
 } // namespace morvane::testing

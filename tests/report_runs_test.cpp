@@ -1,5 +1,6 @@
 // Whole runs that write a report, compared byte for byte.
 
+#include "report/report.h"
 #include "support/case_names.h"
 #include "support/e2e.h"
 
@@ -21,7 +22,7 @@ std::string run_report(const std::string &listing, const std::string &expected_c
   return read_file(dir / "PROG.REF");
 }
 
-TEST(Report, WorkedExampleStartAndBuffer) {
+TEST(Report, WorkedExampleListsStartAndBufferWithTheirReferences) {
   std::vector<std::string> lines;
   for (int n = 1; n <= 117; ++n) {
     std::string source = "NOP";
@@ -81,41 +82,51 @@ PagedListing paged_listing(int filler, bool with_referenced_label) {
   return paged;
 }
 
+// Counted lines of an entry without references, and of one with a row of references.
+constexpr int filler_lines = 2;
+constexpr int referenced_lines = 3;
+
 struct PagingCase {
   const char *what;
   int filler;
   bool with_referenced_label;
-  std::string start_entry; // START's entry, from its header on
+  std::string_view after_start_row; // what follows START's reference row
 };
 
-void PrintTo(const PagingCase &c, std::ostream *out) {
-  *out << c.what;
+const PagingCase paging_cases[] = {
+    // A page's counted lines but one before START's header: its reference row is due as the
+    // first line of the next page.
+    {"reference row due on the next page carries the form feed",
+     (page_length - 1 - referenced_lines) / filler_lines, true, "\x0c\r\n\r\n\r\n"},
+    // A page's counted lines but two before START's header: its blank line is due as the first
+    // line of the next page.
+    {"blank line due on the next page follows a form feed line", (page_length - 2) / filler_lines,
+     false, "\r\n\x0c\r\n\r\n"},
+};
+
+// A reference as a row shows it: right-aligned in five characters.
+std::string reference_form(int line) {
+  const std::string digits = std::to_string(line);
+  return std::string(5 - digits.size(), ' ') + digits;
 }
 
 class Paging : public ::testing::TestWithParam<PagingCase> {};
 
-TEST_P(Paging, StartsTheSecondPageWhereTheRulesSay) {
-  const PagedListing paged = paged_listing(GetParam().filler, GetParam().with_referenced_label);
+TEST_P(Paging, StartsTheSecondPageAfterAPageOfCountedLines) {
+  const PagingCase &c = GetParam();
+  const PagedListing paged = paged_listing(c.filler, c.with_referenced_label);
+  const int labels = c.filler + (c.with_referenced_label ? 1 : 0) + 1;
   const std::string report =
-      run_report(paged.listing, banner() + counting_line(30) + ordinary_tail);
-  EXPECT_EQ(report, paged.first_page + GetParam().start_entry);
+      run_report(paged.listing, banner() + counting_line(labels) + ordinary_tail);
+  const int start = paged.start_line;
+  std::string start_entry = "START         Code defined in line " + std::to_string(start) + " \r\n";
+  for (int reference = start + 1; reference <= start + 3; ++reference)
+    start_entry += reference_form(reference);
+  EXPECT_EQ(report, paged.first_page + start_entry + std::string(c.after_start_row));
 }
 
-INSTANTIATE_TEST_SUITE_P(Report, Paging,
-                         ::testing::Values(
-                             // 59 lines before START's header: its reference row is due as line 61.
-                             PagingCase{"ReferenceRowDueAsLine61CarriesTheFormFeed", 28, true,
-                                        "START         Code defined in line 31 \r\n"
-                                        "   32   33   34\x0c\r\n"
-                                        "\r\n"
-                                        "\r\n"},
-                             // 58 lines before START's header: its blank line is due as line 61.
-                             PagingCase{"BlankLineDueAsLine61FollowsAFormFeedLine", 29, false,
-                                        "START         Code defined in line 30 \r\n"
-                                        "   31   32   33\r\n"
-                                        "\x0c\r\n"
-                                        "\r\n"}),
-                         NameFromWhat());
+INSTANTIATE_TEST_SUITE_P(Report, Paging, ::testing::ValuesIn(paging_cases),
+                         testing::NameFromWhat{});
 
 TEST(Report, ShippedExampleMatchesItsGoldenReport) {
   TempDir dir;

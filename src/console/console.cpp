@@ -18,6 +18,7 @@ struct ConsoleState {
   bool is_terminal = false;
 };
 
+// Set by `start_console` when the driver starts a run, then kept by every console operation.
 ConsoleState console;
 
 std::ostream &console_stream() {

@@ -2,7 +2,7 @@
 
 #include "crossref/label_table.h"
 #include "files/line_files.h"
-#include "listing/reader.h"
+#include "listing/scanner.h"
 #include "text/failure.h"
 
 #include <cstddef>
@@ -59,7 +59,7 @@ void collect_definitions() {
   open_input(listing_name, listing_file);
   scanner.label_count = 0;
   scanner.summary_position = 0;
-  while (scanner.summary_position < summary_threshold) {
+  while (!summary_reached(scanner)) {
     read_listing_line();
     if (!scanner.is_label)
       continue;

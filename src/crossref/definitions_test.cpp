@@ -3,14 +3,15 @@
 #include "crossref/label_table.h"
 #include "files/line_files.h"
 #include "listing/mnemonics.h"
-#include "listing/reader.h"
-#include "support/e2e.h"
+#include "listing/scanner.h"
+#include "support/case_names.h"
 #include "support/failures.h"
+#include "support/listing_lines.h"
+#include "support/temp_dir.h"
 #include "text/failure.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,15 +24,38 @@ using testing::listing_line;
 using testing::summary_line;
 
 struct KindCase {
-  const char *name;
-  std::string rest_text; // as the line reader leaves it: after the first blank, blank-ended
+  const char *what;
+  std::string rest_text; // as the scanner leaves it: after the first blank, blank-ended
   std::string_view kind;
 };
 
-// Test parameters print as their case names.
-void PrintTo(const KindCase &c, std::ostream *out) {
-  *out << c.name;
-}
+const KindCase kind_cases[] = {
+    {"DB is data", "DB 5 ", data_kind},
+    {"DW is data", "DW 0 ", data_kind},
+    {"small letters are capitalised", "dw 0 ", data_kind},
+    {"mixed case equate", "eQu 3 ", equate_kind},
+    {"PROC is a procedure", "PROC NEAR ", procedure_kind},
+    {"small proc is a procedure", "proc far ", procedure_kind},
+    {"EQU is an equate", "EQU 5 ", equate_kind},
+    {"an instruction is code", "MOV AX,BX ", code_kind},
+    {"ADDB holds DB", "ADDB AL,1 ", data_kind},
+    {"ANDB holds DB", "ANDB AL,1 ", data_kind},
+    {"ADDW holds DW", "ADDW AX,1 ", data_kind},
+    {"ANDW holds DW", "ANDW AX,1 ", data_kind},
+    {"data wins over procedure", "DBPROC ", data_kind},
+    {"procedure wins over equate", "EQUPROC ", procedure_kind},
+    {"ENDP is code", "ENDP ", code_kind},
+    {"a lone semicolon is code", "; comment ", code_kind},
+    {"a semicolon against PROC is a procedure", ";PROC ", procedure_kind},
+    {"nothing after the label is empty", "", {}},
+    {"blanks only are empty", "   ", {}},
+    {"leading blanks are skipped", " DB 5 ", data_kind},
+    {"only the second word counts", "MOV DB ", code_kind},
+    {"a blank splits the marker", "D B ", code_kind},
+    {"a tab does not split words", "MOV\tDB ", data_kind},
+    {"a leading tab belongs to the word", "\tEQU 1 ", equate_kind},
+    {"accented letters do not match capitals", "\x84QU ", code_kind},
+};
 
 class ClassifyLabelTest : public ::testing::TestWithParam<KindCase> {};
 
@@ -39,34 +63,8 @@ TEST_P(ClassifyLabelTest, GivesTheKindOfTheSecondWord) {
   EXPECT_EQ(classify_label(GetParam().rest_text), GetParam().kind);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ClassifyLabelTest,
-    ::testing::Values(KindCase{"DbIsData", "DB 5 ", data_kind},
-                      KindCase{"DwIsData", "DW 0 ", data_kind},
-                      KindCase{"SmallLettersAreCapitalised", "dw 0 ", data_kind},
-                      KindCase{"MixedCaseEquate", "eQu 3 ", equate_kind},
-                      KindCase{"ProcIsProcedure", "PROC NEAR ", procedure_kind},
-                      KindCase{"SmallProcIsProcedure", "proc far ", procedure_kind},
-                      KindCase{"EquIsEquate", "EQU 5 ", equate_kind},
-                      KindCase{"AnInstructionIsCode", "MOV AX,BX ", code_kind},
-                      KindCase{"AddbHoldsDb", "ADDB AL,1 ", data_kind},
-                      KindCase{"AndbHoldsDb", "ANDB AL,1 ", data_kind},
-                      KindCase{"AddwHoldsDw", "ADDW AX,1 ", data_kind},
-                      KindCase{"AndwHoldsDw", "ANDW AX,1 ", data_kind},
-                      KindCase{"DataWinsOverProcedure", "DBPROC ", data_kind},
-                      KindCase{"ProcedureWinsOverEquate", "EQUPROC ", procedure_kind},
-                      KindCase{"EndpIsCode", "ENDP ", code_kind},
-                      KindCase{"ALoneSemicolonIsCode", "; comment ", code_kind},
-                      KindCase{"SemicolonAgainstProcIsProcedure", ";PROC ", procedure_kind},
-                      KindCase{"NothingAfterTheLabelIsEmpty", "", {}},
-                      KindCase{"BlanksOnlyAreEmpty", "   ", {}},
-                      KindCase{"LeadingBlanksAreSkipped", " DB 5 ", data_kind},
-                      KindCase{"OnlyTheSecondWordCounts", "MOV DB ", code_kind},
-                      KindCase{"ABlankSplitsTheMarker", "D B ", code_kind},
-                      KindCase{"ATabDoesNotSplitWords", "MOV\tDB ", data_kind},
-                      KindCase{"ALeadingTabBelongsToTheWord", "\tEQU 1 ", equate_kind},
-                      KindCase{"AccentedLettersDoNotMatchCapitals", "\x84QU ", code_kind}),
-    [](const auto &test_case) { return std::string(test_case.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, ClassifyLabelTest, ::testing::ValuesIn(kind_cases),
+                         testing::NameFromWhat{});
 
 // A listing in a fresh directory; the mnemonic table filled and the scanner reset.
 class DefinitionsTest : public ::testing::Test {

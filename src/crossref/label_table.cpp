@@ -1,6 +1,6 @@
 #include "crossref/label_table.h"
 
-#include "listing/reader.h"
+#include "listing/scanner.h"
 #include "text/failure.h"
 
 #include <cstddef>

@@ -14,14 +14,18 @@ namespace morvane {
 
 inline constexpr int reference_budget = 30000;
 
-// Entries are numbered from 1; entry n lives at index n - 1 of each column.
+// Entries are numbered from 1; entry n lives at index n - 1 of each column. The table is sized
+// by `create_label_table`, filled by the passes named beside its columns and read by the report;
+// the driver resets it before a run.
 struct LabelTable {
-  int capacity = 0; // entries created
-  Integer refs_per_label = 0;
+  int capacity = 0;           // entries created: the bound of every entry and of `label_count`
+  Integer refs_per_label = 0; // set with the table, the bound of every reference position
+  // Set by the definition pass.
   std::vector<Text> label_name;
   std::vector<std::string_view> label_kind; // one of the kind texts, or empty
   std::vector<Integer> definition_line;
-  std::vector<Integer> reference_lines; // refs_per_label positions per entry; 0 is free
+  // Filled by the reference pass: refs_per_label positions per entry; 0 is free.
+  std::vector<Integer> reference_lines;
 };
 
 extern LabelTable label_table;

@@ -1,6 +1,6 @@
 #include "crossref/label_table.h"
 
-#include "listing/reader.h"
+#include "listing/scanner.h"
 #include "support/failures.h"
 #include "text/failure.h"
 

@@ -3,7 +3,7 @@
 #include "crossref/label_table.h"
 #include "crossref/matcher.h"
 #include "files/line_files.h"
-#include "listing/reader.h"
+#include "listing/scanner.h"
 #include "text/failure.h"
 
 #include <algorithm>
@@ -141,7 +141,7 @@ void collect_references() {
   ReferencePass pass;
   start_pass(pass, scanner.label_count);
   scanner.summary_position = 0;
-  while (scanner.summary_position < summary_threshold) {
+  while (!summary_reached(scanner)) {
     const std::string_view line = read_line(listing_file);
     scanner.summary_position = find_summary(line);
     const LineNumber number = read_line_number(line);

@@ -2,11 +2,12 @@
 
 #include "crossref/label_table.h"
 #include "files/line_files.h"
-#include "listing/reader.h"
-#include "support/e2e.h"
+#include "listing/scanner.h"
 #include "support/failures.h"
 #include "support/label_tables.h"
+#include "support/listing_lines.h"
 #include "support/plain_reference_pass.h"
+#include "support/temp_dir.h"
 #include "text/failure.h"
 
 #include <gtest/gtest.h>

@@ -8,22 +8,20 @@
 
 namespace morvane {
 
-namespace {
-
-void banner_line(std::string_view text) {
-  console_write(text);
-  console_end_line();
-}
-
-} // namespace
+const std::array<std::string_view, 5> banner_rows = {
+    "MORVANE.EXE - a cross referencer for The Pellock Assembler.",
+    "",
+    "Morvane release " MORVANE_VERSION,
+    "Written by the Morvane developers.",
+    "",
+};
 
 void show_banner() {
   clear_screen();
-  banner_line("MORVANE.EXE - a cross referencer for The Pellock Assembler.");
-  banner_line("");
-  banner_line("Morvane release " MORVANE_VERSION);
-  banner_line("Written by the Morvane developers.");
-  banner_line("");
+  for (const std::string_view row : banner_rows) {
+    console_write(row);
+    console_end_line();
+  }
 }
 
 } // namespace morvane

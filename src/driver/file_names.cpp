@@ -1,6 +1,6 @@
 #include "driver/file_names.h"
 
-#include "listing/reader.h"
+#include "listing/scanner.h"
 #include "report/report.h"
 
 namespace morvane {

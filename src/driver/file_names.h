@@ -10,12 +10,13 @@
 namespace morvane {
 
 // The listing's and the report's names live with the passes that read and write them
-// (`listing_name` in listing/reader.h, `report_name` in report/report.h).
+// (`listing_name` in listing/scanner.h, `report_name` in report/report.h).
 struct DriverValues {
-  Text command_tail;
-  Integer open_failed = 0;
+  Text command_tail;       // set by the entry point, read by `derive_file_names`
+  Integer open_failed = 0; // set by the open checks, read by the driver to end the run
 };
 
+// The driver's values, reset with the rest before a run.
 extern DriverValues driver_values;
 
 // The command tail as typed: the arguments joined by single blanks.

@@ -13,8 +13,8 @@
 #include "files/line_files.h"
 #include "listing/counting.h"
 #include "listing/mnemonics.h"
-#include "listing/reader.h"
 #include "listing/renumber.h"
+#include "listing/scanner.h"
 #include "report/report.h"
 #include "text/failure.h"
 
@@ -62,9 +62,9 @@ void write_progress_line(std::string_view text) {
   console_end_line();
 }
 
-// A label line whose number field is below -0.5 is unnumbered when counted but numbered once
-// renumbered, so the renumbered listing can hold more labels than were counted. Count again,
-// silently, and size the table from the larger count. A failure here is left for the definition
+// The renumbering numbers lines the counting pass took as unnumbered (`is_renumbered_line`),
+// so the renumbered listing can hold more labels than were counted. Count again, silently, and
+// size the table from the larger count. A failure here is left for the definition
 // pass, which meets the same line and reports it after its console line.
 void recount_after_renumbering() {
   const ScannerValues counted = scanner;

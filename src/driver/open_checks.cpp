@@ -3,16 +3,14 @@
 #include "console/console.h"
 #include "driver/file_names.h"
 #include "files/line_files.h"
-#include "listing/reader.h"
+#include "listing/file_numbers.h"
+#include "listing/scanner.h"
 #include "report/report.h"
 #include "text/failure.h"
 
 namespace morvane {
 
 namespace {
-
-// Both trial opens use file 1.
-constexpr int trial_file = 1;
 
 // Whatever failed, even writing out held output, the file cannot be opened.
 void report_unable_to_open(std::string_view name, const RunTimeFailure &raised) {

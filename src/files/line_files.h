@@ -1,7 +1,9 @@
 #pragma once
 
 // Line files: files named by a small number (1 or 2), read line by line and written item by item.
-// Paths are resolved with `resolve_path`. Every failure is a run-time failure by number.
+// Paths are resolved with `resolve_path`. Every failure is a run-time failure by number. The
+// table of files and closing are in file_table.cpp, the rest in line_reading.cpp,
+// line_writing.cpp, output_opening.cpp (opening for output) and file_entries.cpp (delete, rename).
 
 #include "files/host_files.h"
 #include "text/failure.h"

@@ -1,7 +1,7 @@
 #include "listing/counting.h"
 
 #include "files/line_files.h"
-#include "listing/reader.h"
+#include "listing/scanner.h"
 
 namespace morvane {
 
@@ -12,7 +12,7 @@ void count_labels() {
   scanner.label_count = 0;
   scanner.summary_position = 0;
   // The summary line itself is read in full, so a numbered summary line can count a label.
-  while (scanner.summary_position < summary_threshold)
+  while (!summary_reached(scanner))
     read_listing_line();
   close_all();
 }

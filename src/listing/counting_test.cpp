@@ -2,10 +2,11 @@
 
 #include "files/line_files.h"
 #include "listing/mnemonics.h"
-#include "listing/reader.h"
-#include "support/e2e.h"
+#include "listing/scanner.h"
+#include "support/case_names.h"
 #include "support/failures.h"
 #include "support/listing_lines.h"
+#include "support/temp_dir.h"
 #include "text/failure.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ using testing::listing_line;
 using testing::summary_with_warnings;
 
 // A listing in a fresh directory; the mnemonic table filled. The counters of single lines are
-// tested from literals with the reader; these cases are about the lines the pass reads.
+// tested from literals with the scanner; these cases are about the lines the pass reads.
 class CountingTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -48,60 +49,63 @@ protected:
 };
 
 struct CountCase {
-  const char *name;
+  const char *what;
   std::vector<std::string> lines;
   Integer label_count;
   Integer out_of_order_count;
   Integer highest_line_number;
 };
 
-TEST_F(CountingTest, CountsThroughTheSummaryLine) {
-  const CountCase cases[] = {
-      {"rising_numbers",
-       {"Title line", listing_line("1", "START: MOV AX,BX"), listing_line("2", "COUNT DW 0"),
-        listing_line("3", "NOP"), "", summary_with_warnings},
-       2,
-       0,
-       3},
-      {"numbers_restart_after_include",
-       {listing_line("1", "A DB 1"), listing_line("2", "INCLUDE DEFS.ASM"),
-        listing_line("1", "B EQU 5"), listing_line("2", "; end of DEFS"),
-        listing_line("3", "C DB 2"), summary_with_warnings},
-       3,
-       2,
-       3},
-      {"numbered_summary_line_counts_its_label",
-       {listing_line("1", "X DB 1"), listing_line("2", "END Error(s) detected")},
-       2,
-       0,
-       2},
-      {"lines_after_summary_not_read",
-       {listing_line("1", "X DB 1"), summary_with_warnings, listing_line("1", "Y DB 1"),
-        listing_line("1E9", "Z DB 1")},
-       1,
-       0,
-       1},
-      {"marker_at_positions_1_and_2_ends_nothing",
-       {"Error(s) detected", " Error(s) detected", listing_line("1", "X DB 1"),
-        summary_with_warnings},
-       1,
-       0,
-       1},
-  };
-  for (const CountCase &c : cases) {
-    SCOPED_TRACE(c.name);
-    leave_values_of_an_earlier_pass();
-    write_listing(crlf_lines(c.lines));
-    count_labels();
-    EXPECT_EQ(scanner.label_count, c.label_count);
-    EXPECT_EQ(scanner.out_of_order_count, c.out_of_order_count);
-    EXPECT_EQ(scanner.highest_line_number, c.highest_line_number);
-    EXPECT_GE(scanner.summary_position, 3);
-    // Every file is closed again: file 1 can be opened anew.
-    open_input(listing_name, listing_file);
-    close_all();
-  }
+const CountCase count_cases[] = {
+    {"rising numbers",
+     {"Title line", listing_line("1", "START: MOV AX,BX"), listing_line("2", "COUNT DW 0"),
+      listing_line("3", "NOP"), "", summary_with_warnings},
+     2,
+     0,
+     3},
+    {"numbers restart after an include",
+     {listing_line("1", "A DB 1"), listing_line("2", "INCLUDE DEFS.ASM"),
+      listing_line("1", "B EQU 5"), listing_line("2", "; end of DEFS"), listing_line("3", "C DB 2"),
+      summary_with_warnings},
+     3,
+     2,
+     3},
+    {"a numbered summary line counts its label",
+     {listing_line("1", "X DB 1"), listing_line("2", "END Error(s) detected")},
+     2,
+     0,
+     2},
+    {"lines after the summary are not read",
+     {listing_line("1", "X DB 1"), summary_with_warnings, listing_line("1", "Y DB 1"),
+      listing_line("1E9", "Z DB 1")},
+     1,
+     0,
+     1},
+    {"a marker at positions 1 and 2 ends nothing",
+     {"Error(s) detected", " Error(s) detected", listing_line("1", "X DB 1"),
+      summary_with_warnings},
+     1,
+     0,
+     1},
+};
+
+class CountingTable : public CountingTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(CountingTable, CountsThroughTheSummaryLine) {
+  const CountCase &c = GetParam();
+  write_listing(crlf_lines(c.lines));
+  count_labels();
+  EXPECT_EQ(scanner.label_count, c.label_count);
+  EXPECT_EQ(scanner.out_of_order_count, c.out_of_order_count);
+  EXPECT_EQ(scanner.highest_line_number, c.highest_line_number);
+  EXPECT_GE(scanner.summary_position, 3);
+  // Every file is closed again: file 1 can be opened anew.
+  open_input(listing_name, listing_file);
+  close_all();
 }
+
+INSTANTIATE_TEST_SUITE_P(Counting, CountingTable, ::testing::ValuesIn(count_cases),
+                         testing::NameFromWhat{});
 
 TEST_F(CountingTest, SummaryLineWithoutLineEndIsRead) {
   write_listing(crlf_lines({listing_line("1", "X DB 1")}) + summary_with_warnings);

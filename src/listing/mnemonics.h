@@ -19,6 +19,7 @@ struct MnemonicTable {
   std::array<std::uint64_t, mnemonic_key_slots> key_slots;
 };
 
+// Filled by `load_mnemonics` before the counting pass, read by the scanner through `is_mnemonic`.
 extern MnemonicTable mnemonic_table;
 
 // Fills the table with the 261 words in their order, and their keys.

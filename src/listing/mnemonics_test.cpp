@@ -1,5 +1,7 @@
 #include "listing/mnemonics.h"
 
+#include "support/case_names.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,21 +62,44 @@ TEST_F(MnemonicsTest, LookupAgreesWithTheInOrderComparison) {
   }
 }
 
-TEST_F(MnemonicsTest, WordsThatAreAndAreNotInTheTable) {
-  struct Case {
-    std::string_view word;
-    bool expected;
-  };
-  const Case cases[] = {
-      {"MOVSB", true},  {"DB", true},        {"FYL2XP1", true},   {"INCLUDE", true},
-      {"OR", true},     {"DBX", false},      {"MOVSB1", false},   {"mov", false},
-      {"Mov", false},   {"", false},         {"D", false},        {"PROC", false},
-      {"ENDS", false},  {"FYL2XP1X", false}, {"INCLUDES", false}, {"LOOPNZLOOPNZ", false},
-      {"MOV\t", false}, {"\tMOV", false},
-  };
-  for (const Case &c : cases)
-    EXPECT_EQ(is_mnemonic(c.word), c.expected) << '[' << c.word << ']';
+struct WordCase {
+  const char *what;
+  std::string_view word;
+  bool expected;
+};
+
+const WordCase word_cases[] = {
+    {"string instruction", "MOVSB", true},
+    {"directive", "DB", true},
+    {"longest word", "FYL2XP1", true},
+    {"include directive", "INCLUDE", true},
+    {"two letters", "OR", true},
+    {"directive with a letter after", "DBX", false},
+    {"instruction with a digit after", "MOVSB1", false},
+    {"small letters", "mov", false},
+    {"mixed case", "Mov", false},
+    {"empty word", "", false},
+    {"first letter of a directive", "D", false},
+    {"procedure directive is no mnemonic", "PROC", false},
+    {"segment end is no mnemonic", "ENDS", false},
+    {"longer than the longest word", "FYL2XP1X", false},
+    {"include with a letter after", "INCLUDES", false},
+    {"a word twice", "LOOPNZLOOPNZ", false},
+    {"trailing tab", "MOV\t", false},
+    {"leading tab", "\tMOV", false},
+};
+
+class MnemonicWordTest : public ::testing::TestWithParam<WordCase> {
+protected:
+  void SetUp() override { load_mnemonics(); }
+};
+
+TEST_P(MnemonicWordTest, IsInTheTableOrNot) {
+  EXPECT_EQ(is_mnemonic(GetParam().word), GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Words, MnemonicWordTest, ::testing::ValuesIn(word_cases),
+                         testing::NameFromWhat{});
 
 } // namespace
 } // namespace morvane

@@ -2,7 +2,7 @@
 
 #include "files/file_replace.h"
 #include "files/line_files.h"
-#include "listing/reader.h"
+#include "listing/scanner.h"
 
 namespace morvane {
 
@@ -13,7 +13,6 @@ enum Position : int {
   new_number_overflow = 601,
 };
 
-constexpr int scratch_file = 2;
 constexpr int kept_head_length = number_field_start - 1;            // characters 1 to 18
 constexpr int tail_start = number_field_start + number_field_width; // character 23 on
 constexpr std::string_view new_number_form = "####";
@@ -30,20 +29,15 @@ void write_renumbered(std::string_view line, Integer new_number) {
   end_line(scratch_file);
 }
 
-// Before the summary line, a line longer than 18 characters whose number field converts to a
-// number other than 0 gets the next new number; every other line is copied as read.
+// Before the summary line, each line `is_renumbered_line` takes gets the next new number;
+// every other line is copied as read.
 void copy_through_summary() {
   Integer new_number = 0;
   scanner.summary_position = 0;
-  while (scanner.summary_position < summary_threshold) {
+  while (!summary_reached(scanner)) {
     const std::string_view line = read_line(listing_file);
     scanner.summary_position = find_summary(line);
-    if (scanner.summary_position >= summary_threshold || text_length(line) <= kept_head_length) {
-      copy_line(line);
-      continue;
-    }
-    const Integer old_number = round_to_integer(text_value(number_field(line)));
-    if (old_number == 0) {
+    if (summary_reached(scanner) || !is_renumbered_line(line)) {
       copy_line(line);
       continue;
     }

@@ -1,11 +1,12 @@
 #include "listing/renumber.h"
 
 #include "files/line_files.h"
-#include "listing/reader.h"
-#include "support/e2e.h"
+#include "listing/scanner.h"
 #include "support/failures.h"
 #include "support/file_size_limit.h"
+#include "support/host_faults.h"
 #include "support/listing_lines.h"
+#include "support/temp_dir.h"
 #include "support/work_dir.h"
 #include "text/failure.h"
 

@@ -2,7 +2,7 @@
 
 #include "crossref/label_table.h"
 #include "files/line_files.h"
-#include "listing/reader.h"
+#include "listing/scanner.h"
 #include "text/failure.h"
 
 #include <cstddef>

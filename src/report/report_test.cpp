@@ -3,9 +3,9 @@
 #include "crossref/definitions.h"
 #include "crossref/label_table.h"
 #include "files/line_files.h"
-#include "listing/reader.h"
-#include "support/e2e.h"
+#include "listing/scanner.h"
 #include "support/label_tables.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +131,10 @@ TEST_F(ReportTest, OnlyTheEntriesInUseAreWritten) {
 }
 
 // Filler entries of two counted lines each (header and blank line), named F1, F2, ...
+constexpr int filler_lines = 2;
+constexpr int fillers_per_page = page_length / filler_lines;
+static_assert(page_length % filler_lines == 0);
+
 std::vector<Label> fillers(int count) {
   std::vector<Label> labels;
   for (int k = 1; k <= count; ++k)
@@ -151,16 +155,19 @@ std::string filler_bytes(int count) {
   return bytes;
 }
 
-// One entry of three counted lines and 28 fillers of two: 59 counted lines.
-std::vector<Label> labels_of_59_lines() {
+// One entry of three counted lines and fillers of two: a page's counted lines but one.
+constexpr int fillers_after_first = (page_length - 1 - 3) / filler_lines;
+
+std::vector<Label> labels_of_a_page_but_one_line() {
   std::vector<Label> labels = {{"FIRST", code_kind, 1, {1}}};
-  const std::vector<Label> more = fillers(28);
+  const std::vector<Label> more = fillers(fillers_after_first);
   labels.insert(labels.end(), more.begin(), more.end());
   return labels;
 }
 
-std::string bytes_of_59_lines() {
-  return "FIRST         Code defined in line 1 \r\n    1\r\n\r\n" + filler_bytes(28);
+std::string bytes_of_a_page_but_one_line() {
+  return "FIRST         Code defined in line 1 \r\n    1\r\n\r\n" +
+         filler_bytes(fillers_after_first);
 }
 
 const Label start_label = {"START", code_kind, 12, {3, 15, 27}};
@@ -169,25 +176,25 @@ constexpr std::string_view start_row = "    3   15   27";
 constexpr std::string_view form_feed_line = "\f\r\n";
 
 TEST_F(ReportTest, ARowDueAsLine61CarriesTheFormFeed) {
-  // 59 counted lines before START.
-  std::vector<Label> labels = labels_of_59_lines();
+  // A page's counted lines but one before START.
+  std::vector<Label> labels = labels_of_a_page_but_one_line();
   labels.push_back(start_label);
   labels.push_back({"NEXT", code_kind, 13, {}});
   create_table(labels);
 
-  const std::string expected = bytes_of_59_lines() + std::string(start_header) +
+  const std::string expected = bytes_of_a_page_but_one_line() + std::string(start_header) +
                                std::string(start_row) + "\f\r\n\r\n" + "\r\n" +
                                "NEXT          Code defined in line 13 \r\n\r\n";
   EXPECT_EQ(report(), expected);
 }
 
 TEST_F(ReportTest, AFullRowDueAsLine61CarriesTheFormFeed) {
-  std::vector<Label> labels = labels_of_59_lines();
+  std::vector<Label> labels = labels_of_a_page_but_one_line();
   labels.push_back({"X", code_kind, 12, numbers_from(1, 16)});
   create_table(labels);
 
   const std::string expected =
-      bytes_of_59_lines() +
+      bytes_of_a_page_but_one_line() +
       "X             Code defined in line 12 \r\n"
       "    1    2    3    4    5    6    7    8    9   10   11   12   13   14   15   16"
       "\f\r\n\r\n\r\n";
@@ -195,23 +202,25 @@ TEST_F(ReportTest, AFullRowDueAsLine61CarriesTheFormFeed) {
 }
 
 TEST_F(ReportTest, ABlankLineDueAsLine61FollowsAFormFeedLine) {
-  // 29 entries of two lines: 58 counted lines before START.
-  std::vector<Label> labels = fillers(29);
+  // A page's counted lines but two before START.
+  constexpr int fillers_before_start = fillers_per_page - 1;
+  std::vector<Label> labels = fillers(fillers_before_start);
   labels.push_back(start_label);
   create_table(labels);
 
-  const std::string expected = filler_bytes(29) + std::string(start_header) +
+  const std::string expected = filler_bytes(fillers_before_start) + std::string(start_header) +
                                std::string(start_row) + "\r\n" + std::string(form_feed_line) +
                                "\r\n";
   EXPECT_EQ(report(), expected);
 }
 
 TEST_F(ReportTest, AHeaderDueAsLine61FollowsAFormFeedLine) {
-  std::vector<Label> labels = fillers(30);
+  // A full page before START.
+  std::vector<Label> labels = fillers(fillers_per_page);
   labels.push_back(start_label);
   create_table(labels);
 
-  const std::string expected = filler_bytes(30) + std::string(form_feed_line) +
+  const std::string expected = filler_bytes(fillers_per_page) + std::string(form_feed_line) +
                                std::string(start_header) + std::string(start_row) + "\r\n\r\n";
   EXPECT_EQ(report(), expected);
 }
@@ -224,7 +233,7 @@ TEST_F(ReportTest, NoPositionsGiveHeadersAndBlankLinesInPagesOf30Entries) {
 
   std::string expected;
   for (int k = 1; k <= 30001; ++k) {
-    if (k > 1 && k % 30 == 1)
+    if (k > 1 && k % fillers_per_page == 1)
       expected += form_feed_line;
     expected += filler_entry(k);
   }

@@ -5,6 +5,8 @@
 // after a renumbering, which leaves it for the definition pass to meet again; and by the entry
 // point, which reports it and ends the run.
 
+#include <array>
+
 namespace morvane {
 
 struct RunTimeFailure {
@@ -40,6 +42,14 @@ inline constexpr int medium_error = 72;
 inline constexpr int other_drive = 74;
 inline constexpr int access_denied = 75;
 inline constexpr int path_not_found = 76;
+
+// The failure numbers a run can end with on every host. The others are 5 and 14, which only a
+// fault of the tool itself could raise, and 68, 71 and 72, which only a Windows host reports.
+inline constexpr std::array run_failures = {
+    overflow,       out_of_memory,   index_out_of_range, text_too_long,  file_not_open,
+    file_not_found, wrong_direction, file_already_open,  device_failure, file_exists,
+    disk_full,      read_past_end,   bad_path,           no_file_handle, write_protected,
+    other_drive,    access_denied,   path_not_found};
 } // namespace failure
 
 // Each source file raises from its own range of positions, so every place is told apart:

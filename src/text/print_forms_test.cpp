@@ -1,71 +1,75 @@
 #include "text/print_forms.h"
 
+#include "support/case_names.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace morvane {
 namespace {
 
 struct FormCase {
+  const char *what;
   Integer value;
   std::string_view expected;
 };
 
-TEST(PrintForm, IsSignPlaceDigitsAndOneBlank) {
-  const std::vector<FormCase> cases = {
-      {0, " 0 "},  {12, " 12 "},        {100, " 100 "}, {32767, " 32767 "},
-      {-5, "-5 "}, {-32768, "-32768 "}, {1, " 1 "},     {-10, "-10 "},
-  };
-  for (const FormCase &c : cases)
-    EXPECT_EQ(print_form(c.value), c.expected) << c.value;
+const FormCase form_cases[] = {
+    {"zero", 0, " 0 "},
+    {"two digits", 12, " 12 "},
+    {"three digits", 100, " 100 "},
+    {"largest integer", 32767, " 32767 "},
+    {"negative digit", -5, "-5 "},
+    {"smallest integer", -32768, "-32768 "},
+    {"one", 1, " 1 "},
+    {"negative two digits", -10, "-10 "},
+};
+
+class PrintFormTest : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(PrintFormTest, IsSignPlaceDigitsAndOneBlank) {
+  EXPECT_EQ(print_form(GetParam().value), GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, PrintFormTest, ::testing::ValuesIn(form_cases),
+                         testing::NameFromWhat{});
 
 struct PatternCase {
-  std::string_view pattern;
+  const char *what;
+  std::string pattern;
   Integer value;
-  std::string_view expected;
+  std::string expected;
 };
 
-TEST(PatternedForm, RightAlignsOrWritesPercentAndAllDigits) {
-  const std::vector<PatternCase> cases = {
-      {"#####", 1, "    1"},
-      {"#####", 7, "    7"},
-      {"#####", 123, "  123"},
-      {"#####", 10000, "10000"},
-      {"#####", 32767, "32767"},
-      {"#####", 0, "    0"},
-      {"####", 9999, "9999"},
-      {"####", 10000, "%10000"},
-      {"####", 0, "   0"},
-      {"#", 10, "%10"},
-      {"", 5, "%5"},
-  };
-  for (const PatternCase &c : cases)
-    EXPECT_EQ(patterned_form(c.pattern, c.value), c.expected) << c.pattern << " " << c.value;
+const PatternCase pattern_cases[] = {
+    {"one in five places", "#####", 1, "    1"},
+    {"seven in five places", "#####", 7, "    7"},
+    {"three digits in five places", "#####", 123, "  123"},
+    {"five digits fill five places", "#####", 10000, "10000"},
+    {"largest integer in five places", "#####", 32767, "32767"},
+    {"zero in five places", "#####", 0, "    0"},
+    {"four digits fill four places", "####", 9999, "9999"},
+    {"five digits pass four places", "####", 10000, "%10000"},
+    {"zero in four places", "####", 0, "   0"},
+    {"two digits pass one place", "#", 10, "%10"},
+    {"empty pattern", "", 5, "%5"},
+    // Patterns wider than the form of any number, on either side of sixteen places.
+    {"fifteen places", std::string(15, '#'), 5, std::string(14, ' ') + "5"},
+    {"sixteen places", std::string(16, '#'), 5, std::string(15, ' ') + "5"},
+    {"seventeen places", std::string(17, '#'), -12, std::string(14, ' ') + "-12"},
+    {"forty places", std::string(40, '#'), 32767, std::string(35, ' ') + "32767"},
+};
+
+class PatternedFormTest : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(PatternedFormTest, RightAlignsOrWritesPercentAndAllDigits) {
+  EXPECT_EQ(patterned_form(GetParam().pattern, GetParam().value), GetParam().expected);
 }
 
-// Patterns wider than the form of any number, on either side of sixteen places.
-TEST(PatternedForm, WidePatternIsBlanksAndTheDigits) {
-  const std::string wide_15(15, '#');
-  const std::string wide_16(16, '#');
-  const std::string wide_17(17, '#');
-  const std::string wide_40(40, '#');
-  const std::string form_15 = std::string(14, ' ') + "5";
-  const std::string form_16 = std::string(15, ' ') + "5";
-  const std::string form_17 = std::string(14, ' ') + "-12";
-  const std::string form_40 = std::string(35, ' ') + "32767";
-  const std::vector<PatternCase> cases = {
-      {wide_15, 5, form_15},
-      {wide_16, 5, form_16},
-      {wide_17, -12, form_17},
-      {wide_40, 32767, form_40},
-  };
-  for (const PatternCase &c : cases)
-    EXPECT_EQ(patterned_form(c.pattern, c.value), c.expected) << c.pattern << " " << c.value;
-}
+INSTANTIATE_TEST_SUITE_P(Patterns, PatternedFormTest, ::testing::ValuesIn(pattern_cases),
+                         testing::NameFromWhat{});
 
 TEST(PatternedForm, NegativeValueCountsItsMinusAsADigit) {
   EXPECT_EQ(patterned_form("#####", -5), "   -5");

@@ -1,5 +1,6 @@
 #include "text/text_ops.h"
 
+#include "support/case_names.h"
 #include "support/failures.h"
 #include "text/failure.h"
 
@@ -15,32 +16,38 @@ namespace {
 using testing::failure_raised_by;
 
 struct FindCase {
-  const char *name;
+  const char *what;
   int start;
   std::string_view text;
   std::string_view pattern;
   int expected;
 };
 
-TEST(FindText, FollowsItsStepsAtTheEdges) {
-  const std::vector<FindCase> cases = {
-      {"empty text with pattern", 1, "", ";", 0},
-      {"empty text with empty pattern", 1, "", "", 0},
-      {"empty pattern gives start", 1, "AB", "", 1},
-      {"empty pattern at last byte", 2, "AB", "", 2},
-      {"empty pattern past end", 3, "AB", "", 0},
-      {"match at start position", 2, "AB", "B", 2},
-      {"match must end within text", 1, "AB", "ABC", 0},
-      {"case matters", 1, "ab", "B", 0},
-      {"match before start is skipped", 2, "ABAB", "AB", 3},
-      {"start past end with pattern", 5, "ABAB", "B", 0},
-      {"first of several matches", 1, "X;Y;Z", ";", 2},
-      {"pattern equal to text", 1, "MOV", "MOV", 1},
-      {"no match", 1, "MOV AX", "BX", 0},
-  };
-  for (const FindCase &c : cases)
-    EXPECT_EQ(find_text(c.start, c.text, c.pattern), c.expected) << c.name;
+const FindCase find_cases[] = {
+    {"empty text with pattern", 1, "", ";", 0},
+    {"empty text with empty pattern", 1, "", "", 0},
+    {"empty pattern gives start", 1, "AB", "", 1},
+    {"empty pattern at last byte", 2, "AB", "", 2},
+    {"empty pattern past end", 3, "AB", "", 0},
+    {"match at start position", 2, "AB", "B", 2},
+    {"match must end within text", 1, "AB", "ABC", 0},
+    {"case matters", 1, "ab", "B", 0},
+    {"match before start is skipped", 2, "ABAB", "AB", 3},
+    {"start past end with pattern", 5, "ABAB", "B", 0},
+    {"first of several matches", 1, "X;Y;Z", ";", 2},
+    {"pattern equal to text", 1, "MOV", "MOV", 1},
+    {"no match", 1, "MOV AX", "BX", 0},
+};
+
+class FindTextTest : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(FindTextTest, FollowsItsStepsAtTheEdges) {
+  const FindCase &c = GetParam();
+  EXPECT_EQ(find_text(c.start, c.text, c.pattern), c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Edges, FindTextTest, ::testing::ValuesIn(find_cases),
+                         testing::NameFromWhat{});
 
 TEST(FindText, StartBelowOneFailsWith5) {
   EXPECT_EQ(failure_raised_by([] { find_text(0, "AB", "A"); }), 5);
@@ -48,31 +55,36 @@ TEST(FindText, StartBelowOneFailsWith5) {
 }
 
 struct CutCase {
-  const char *name;
+  const char *what;
   std::string_view result;
   std::string_view expected;
 };
 
-TEST(Cutting, GivesTheBytesAtTheEdges) {
-  const std::vector<CutCase> cases = {
-      {"left_part of none", left_part("FOO", 0), ""},
-      {"left_part of all", left_part("FOO", 3), "FOO"},
-      {"left_part past the end", left_part("FOO", 9), "FOO"},
-      {"left_part of some", left_part("FOO", 2), "FO"},
-      {"left_part of empty", left_part("", 4), ""},
-      {"part_from last byte", part_from("ABC", 3), "C"},
-      {"part_from one past the end", part_from("ABC", 4), ""},
-      {"part_from far past the end", part_from("ABC", 9), ""},
-      {"part_from first byte", part_from("ABC", 1), "ABC"},
-      {"part_of cut by the end", part_of("ABCDEFGHIJ", 9, 4), "IJ"},
-      {"part_of past the end", part_of("ABCDEFGHIJ", 11, 4), ""},
-      {"part_of count 0", part_of("ABCDEFGHIJ", 3, 0), ""},
-      {"part_of inside", part_of("ABCDEFGHIJ", 3, 4), "CDEF"},
-      {"part_of up to the end", part_of("ABCDEFGHIJ", 7, 4), "GHIJ"},
-  };
-  for (const CutCase &c : cases)
-    EXPECT_EQ(c.result, c.expected) << c.name;
+const CutCase cut_cases[] = {
+    {"left_part of none", left_part("FOO", 0), ""},
+    {"left_part of all", left_part("FOO", 3), "FOO"},
+    {"left_part past the end", left_part("FOO", 9), "FOO"},
+    {"left_part of some", left_part("FOO", 2), "FO"},
+    {"left_part of empty", left_part("", 4), ""},
+    {"part_from last byte", part_from("ABC", 3), "C"},
+    {"part_from one past the end", part_from("ABC", 4), ""},
+    {"part_from far past the end", part_from("ABC", 9), ""},
+    {"part_from first byte", part_from("ABC", 1), "ABC"},
+    {"part_of cut by the end", part_of("ABCDEFGHIJ", 9, 4), "IJ"},
+    {"part_of past the end", part_of("ABCDEFGHIJ", 11, 4), ""},
+    {"part_of count 0", part_of("ABCDEFGHIJ", 3, 0), ""},
+    {"part_of inside", part_of("ABCDEFGHIJ", 3, 4), "CDEF"},
+    {"part_of up to the end", part_of("ABCDEFGHIJ", 7, 4), "GHIJ"},
+};
+
+class CuttingTest : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CuttingTest, GivesTheBytesAtTheEdges) {
+  EXPECT_EQ(GetParam().result, GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Edges, CuttingTest, ::testing::ValuesIn(cut_cases),
+                         testing::NameFromWhat{});
 
 TEST(Cutting, ResultsAreViewsIntoTheArgument) {
   const std::string line = "LABEL  DB 1";

@@ -1,19 +1,17 @@
 #include "support/console_rows.h"
 
 #include "console/host_console.h"
-
-#ifndef MORVANE_VERSION
-#define MORVANE_VERSION "unknown"
-#endif
+#include "driver/banner.h"
 
 namespace morvane::testing {
 
 std::string banner() {
-  return "MORVANE.EXE - a cross referencer for The Pellock Assembler.\n"
-         "\n"
-         "Morvane release " MORVANE_VERSION "\n"
-         "Written by the Morvane developers.\n"
-         "\n";
+  std::string rows;
+  for (const std::string_view row : banner_rows) {
+    rows += row;
+    rows += '\n';
+  }
+  return rows;
 }
 
 std::string counting_line(int labels) {

@@ -1,7 +1,7 @@
 #include "support/label_tables.h"
 
 #include "crossref/label_table.h"
-#include "listing/reader.h"
+#include "listing/scanner.h"
 
 #include <cstddef>
 

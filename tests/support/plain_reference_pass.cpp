@@ -2,7 +2,7 @@
 
 #include "crossref/label_table.h"
 #include "files/line_files.h"
-#include "listing/reader.h"
+#include "listing/scanner.h"
 #include "text/numbers.h"
 
 #include <cstddef>
@@ -20,7 +20,7 @@ Text search_text_of(std::string_view line) {
 void collect_references() {
   open_input(listing_name, listing_file);
   scanner.summary_position = 0;
-  while (scanner.summary_position < summary_threshold) {
+  while (!summary_reached(scanner)) {
     const Text line(read_line(listing_file));
     scanner.summary_position = static_cast<Integer>(find_text(1, line, summary_marker));
     const Real number_value = text_value(part_of(line, number_field_start, number_field_width));

@@ -1,4 +1,4 @@
-#include "listing/reader.h"
+#include "listing/scanner.h"
 
 #include "files/line_files.h"
 #include "listing/mnemonics.h"
@@ -12,7 +12,7 @@ Text listing_name;
 
 namespace {
 
-// Where the line reader raises its failures.
+// Where the listing scanner raises its failures.
 enum Position : int {
   out_of_order_overflow = 501,
   label_count_overflow = 502,
@@ -79,6 +79,12 @@ LineNumber read_line_number(std::string_view line) {
   if (!(value > 0))
     return {};
   return {true, round_to_integer(value)};
+}
+
+bool is_renumbered_line(std::string_view line) {
+  if (text_length(line) <= number_field_start - 1)
+    return false;
+  return round_to_integer(text_value(number_field(line))) != 0;
 }
 
 // The "(" of the marker is rare in a listing, so the search goes from one "(" to the next and
