@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
@@ -417,21 +418,31 @@ Started start_tool(const std::string &directory, Preparation preparation,
   return start_tool(directory, StartOptions{preparation, Hold::none, 0, mount_source});
 }
 
+// True while the started run has not ended; it is left to be waited for.
+bool still_running(const Started &started) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(started.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
+}
+
 // Lets a run held by its console go on until it has written `text`, the console_room bytes of
-// its start; it can write no more until the test reads on. Every byte but the last is read
-// (reading the last would free the page), and the last write has begun the moment its first
-// byte is there: a pipe write of up to a page is all or nothing.
+// its start; it can write no more until the test reads on. The pipe is watched, not read, until
+// it holds all of `text`: a pipe read empty would give the tool a fresh page. Then every byte but
+// the last is read, to check them.
 bool console_until(Started &started, const std::string &text) {
   kill(started.pid, SIGCONT);
-  std::string bytes;
-  const std::size_t wanted = started.filler + text.size() - 1;
-  char buffer[4096];
-  while (bytes.size() < wanted) {
-    const ssize_t got =
-        read(started.console_fd, buffer, std::min(sizeof buffer, wanted - bytes.size()));
-    if (got <= 0)
+  const std::size_t full = started.filler + text.size();
+  for (int held = 0; static_cast<std::size_t>(held) < full;) {
+    if (ioctl(started.console_fd, FIONREAD, &held) != 0 || !still_running(started))
       return false;
-    bytes.append(buffer, static_cast<std::size_t>(got));
+    sched_yield();
+  }
+  std::string bytes(full - 1, '\0');
+  for (std::size_t got = 0; got < bytes.size();) {
+    const ssize_t part = read(started.console_fd, bytes.data() + got, bytes.size() - got);
+    if (part <= 0)
+      return false;
+    got += static_cast<std::size_t>(part);
   }
   started.console = bytes.substr(started.filler);
   started.unread_filler = 0;
