@@ -5,6 +5,9 @@
 # Included by the package configuration at package time (CPACK_PROJECT_CONFIG_FILE).
 
 function(morvane_libc_dependency readelf binary result)
+  if(NOT readelf)
+    message(FATAL_ERROR "readelf (binutils) is needed to read the C library dependency of ${binary}")
+  endif()
   execute_process(COMMAND ${readelf} --dynamic --version-info --wide ${binary}
                   OUTPUT_VARIABLE info RESULT_VARIABLE status ERROR_VARIABLE errors)
   if(NOT status EQUAL 0)

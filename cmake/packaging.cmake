@@ -87,18 +87,22 @@ if(NOT WIN32)
         aarch64-linux-gnu=arm64 arm-linux-gnueabihf=armhf x86_64-linux-gnu=amd64
         i386-linux-gnu=i386)
     list(FILTER debian_architectures INCLUDE REGEX "^${CMAKE_LIBRARY_ARCHITECTURE}=")
-    if(NOT debian_architectures)
-      message(FATAL_ERROR "no Debian architecture known for ${CMAKE_LIBRARY_ARCHITECTURE}")
-    endif()
     string(REGEX REPLACE ".*=" "" CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${debian_architectures}")
   endif()
+  # A target without a Debian architecture (WebAssembly, say) builds, but makes no package.
+  set(unknown_architecture
+      $<AND:$<BOOL:${CMAKE_CROSSCOMPILING}>,$<NOT:$<BOOL:${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}>>>)
   # The tool carries its C++ runtime, so what it needs of the system is the C library, up to the
   # highest symbol version the built binary names: read from it when the package is made, for
   # any target (dpkg-shlibdeps knows the host's libraries alone).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-  find_program(MORVANE_READELF NAMES ${CMAKE_READELF} readelf REQUIRED)
+  # Needed only when a package is made (binutils).
+  find_program(MORVANE_READELF NAMES ${CMAKE_READELF} readelf)
   file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake CONTENT "\
 if(CPACK_GENERATOR STREQUAL \"DEB\")
+  if(${unknown_architecture})
+    message(FATAL_ERROR \"no Debian architecture is known for ${CMAKE_SYSTEM_PROCESSOR}\")
+  endif()
   include(\"${PROJECT_SOURCE_DIR}/cmake/libc_dependency.cmake\")
   morvane_libc_dependency(\"${MORVANE_READELF}\" \"$<TARGET_FILE:morvane>\"
                           CPACK_DEBIAN_PACKAGE_DEPENDS)
