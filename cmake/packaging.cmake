@@ -146,7 +146,7 @@ if(WIN32)
 endif()
 include(CPack)
 
-if(MORVANE_BUILD_TESTS AND NOT WIN32)
+if(MORVANE_BUILD_TESTS AND NOT WIN32 AND NOT EMSCRIPTEN)
   # Installs into a scratch root and checks the installed tool's report on the example listing.
   add_test(NAME installed_tool_writes_example_report
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install_test.sh ${PROJECT_BINARY_DIR}

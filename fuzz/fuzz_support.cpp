@@ -1,8 +1,9 @@
 #include "fuzz_support.h"
 
+#include "text/failure.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -36,12 +37,13 @@ std::vector<std::string> split_lines(std::string_view bytes) {
   return lines;
 }
 
-bool nearest_integer(long double value, int &result) {
-  const long double rounded = std::nearbyint(value);
-  if (!(rounded >= -32768 && rounded <= 32767))
+bool nearest_integer(Real value, int &result) {
+  try {
+    result = round_to_integer(value);
+    return true;
+  } catch (const RunTimeFailure &) {
     return false;
-  result = static_cast<int>(rounded);
-  return true;
+  }
 }
 
 std::string make_scratch_directory() {

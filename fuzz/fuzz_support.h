@@ -4,6 +4,8 @@
 // as the model the tool is checked against, scratch directories, and checks that stop the fuzzer
 // with the input that broke them.
 
+#include "text/numbers.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +19,8 @@ namespace morvane::fuzz {
 std::vector<std::string> split_lines(std::string_view bytes);
 
 // The whole number nearest to `value`, ties to even; false when it lies outside -32768 to 32767.
-bool nearest_integer(long double value, int &result);
+// It is round_to_integer's, which fuzz_text_value checks against a rounding of its own.
+bool nearest_integer(Real value, int &result);
 
 // A fresh, empty directory in /dev/shm, or in /tmp where there is none.
 std::string make_scratch_directory();

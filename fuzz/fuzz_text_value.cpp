@@ -1,8 +1,8 @@
-// text_value and round_to_integer on arbitrary bytes. Neither may crash; text_value rounds the
-// same with the hardware and by integers, and for a short text both give the correctly rounded
-// value, worked out here a second way: the number is read by its grammar into an exact fraction
-// of big integers and rounded once, to nearest with ties to even, into the 64-bit significand of
-// the extended format, subnormals and infinity included.
+// text_value and round_to_integer on arbitrary bytes. Neither may crash, and for a short text
+// text_value gives the correctly rounded value, worked out here a second way: the number is read
+// by its grammar into an exact fraction of big integers, rounded once, to nearest with ties to
+// even, into the 64-bit significand of the extended format, subnormals and infinity included,
+// and laid out in the format's fields bit by bit.
 
 #include "fuzz_support.h"
 
@@ -10,7 +10,6 @@
 #include "text/numbers.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -166,10 +165,28 @@ ExactReal round_fraction(bool negative, const Big &numerator, const Big &denomin
   }
 }
 
+// The fields of the extended format for `value`: the significand moved up a bit at a time until
+// its integer bit is set or the exponent reaches the subnormals', whose biased exponent is 0.
 Real to_real(const ExactReal &value) {
-  Real magnitude =
-      value.infinite ? HUGE_VALL : std::ldexp(static_cast<Real>(value.significand), value.exponent);
-  return value.negative ? -magnitude : magnitude;
+  constexpr std::uint64_t integer_bit = std::uint64_t{1} << 63;
+  constexpr int bias_of_last_bit = 16383 + 63;
+  Real real;
+  real.negative = value.negative;
+  if (value.infinite) {
+    real.biased_exponent = 0x7fff;
+    real.significand = integer_bit;
+    return real;
+  }
+  std::uint64_t significand = value.significand;
+  long long exponent = value.exponent;
+  while (significand != 0 && (significand & integer_bit) == 0 && exponent > least_exponent) {
+    significand <<= 1;
+    --exponent;
+  }
+  real.significand = significand;
+  if ((significand & integer_bit) != 0)
+    real.biased_exponent = static_cast<std::uint16_t>(exponent + bias_of_last_bit);
+  return real;
 }
 
 // ---- The number grammar, read a second way
@@ -368,7 +385,8 @@ void check_rounding(const ExactReal &value) {
 }
 
 bool same_real(Real a, Real b) {
-  return a == b && std::signbit(a) == std::signbit(b);
+  return a.negative == b.negative && a.biased_exponent == b.biased_exponent &&
+         a.significand == b.significand;
 }
 
 // Bytes 1 to 10 of the input as a Real near the Integer range: 8 bytes of significand, an
@@ -385,7 +403,8 @@ void check_rounding_of_bytes(const std::uint8_t *data, std::size_t size) {
   value.negative = (sign_byte & 1) != 0;
   if ((sign_byte & 6) == 6) {
     try {
-      round_to_integer(std::nanl(""));
+      constexpr Real quiet_nan{false, 0x7fff, std::uint64_t{3} << 62};
+      round_to_integer(quiet_nan);
       fail("round_to_integer gave a value for a NaN");
     } catch (const RunTimeFailure &failure) {
       check(failure.failure_number == failure::overflow, "a NaN failed with other than 6");
@@ -402,21 +421,11 @@ void check_rounding_of_bytes(const std::uint8_t *data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   using namespace morvane::fuzz;
-  using morvane::Rounding;
   const std::string_view text(reinterpret_cast<const char *>(data), size);
   const morvane::Real value = morvane::text_value(text);
-  // Both roundings give the same value; the integer one is the only one on some hosts.
-  const morvane::Real by_integers = morvane::text_value(text, Rounding::integer_arithmetic);
-  if (morvane::extended_hardware_built) {
-    const morvane::Real by_hardware = morvane::text_value(text, Rounding::extended_hardware);
-    check(same_real(by_hardware, by_integers), "the two roundings of text_value differ");
-    check(same_real(value, by_hardware), "text_value is not the host's rounding");
-  }
   if (size <= checked_length) {
     const ExactReal expected = decode(text);
     check(same_real(value, to_real(expected)), "text_value is not the correctly rounded value");
-    check(same_real(by_integers, to_real(expected)),
-          "text_value by integers is not the correctly rounded value");
     check_rounding(expected);
   } else {
     try {

@@ -66,7 +66,7 @@ std::string_view from_position(std::string_view line, std::size_t position) {
   return line.size() >= position ? line.substr(position - 1) : std::string_view{};
 }
 
-long double number_field_value(std::string_view line) {
+Real number_field_value(std::string_view line) {
   return text_value(from_position(line, 19).substr(0, 4));
 }
 
@@ -113,8 +113,8 @@ Pass read_through_summary(const std::vector<std::string> &lines) {
       pass.failure = 15;
       return pass;
     }
-    const long double value = number_field_value(line);
-    if (value > 0) {
+    const Real value = number_field_value(line);
+    if (above_zero(value)) {
       int number = 0;
       if (!nearest_integer(value, number)) {
         pass.failure = 6;

@@ -17,14 +17,16 @@ enum Position : int {
   table_out_of_memory = 700,
   entry_out_of_range = 701,
   position_out_of_range = 702,
+  share_out_of_range = 703,
 };
 
-// The share of the reference budget each label gets, rounded down: 0 beyond 30000 labels.
-Integer share_of_budget(Integer label_count) {
-  return round_to_integer(floor_value(static_cast<Real>(reference_budget) / label_count));
-}
-
 } // namespace
+
+Integer share_of_budget(Integer label_count) {
+  if (label_count < 1)
+    raise_failure(failure::overflow, share_out_of_range);
+  return static_cast<Integer>(reference_budget / label_count);
+}
 
 void create_label_table() {
   const Integer label_count = scanner.label_count;

@@ -30,6 +30,10 @@ struct LabelTable {
 
 extern LabelTable label_table;
 
+// The share of the reference budget each of `label_count` labels gets: 30000 divided by the
+// count, rounded down, 0 beyond 30000 labels; failure 6 for a count below 1, which has none.
+Integer share_of_budget(Integer label_count);
+
 // Sizes the table from `label_count` once, all entries empty: `refs_per_label` is 30000
 // divided by `label_count`, rounded down.
 void create_label_table();

@@ -66,6 +66,17 @@ INSTANTIATE_TEST_SUITE_P(LabelCounts, SizingTest,
                                            SizingCase{"BeyondTheBudgetGetNone", 30001, 0}),
                          [](const auto &test_case) { return std::string(test_case.param.name); });
 
+// For every count, the share is the whole quotient: the greatest share that all labels together
+// keep within the budget.
+TEST(ShareOfBudget, IsTheBudgetDividedByTheCountRoundedDown) {
+  for (int count = 1; count <= 32767; ++count) {
+    const int share = share_of_budget(static_cast<Integer>(count));
+    ASSERT_LE(share * count, reference_budget) << count;
+    ASSERT_GT((share + 1) * count, reference_budget) << count;
+  }
+  EXPECT_EQ(failure_raised_by([] { share_of_budget(0); }), failure::overflow);
+}
+
 TEST(LabelTableTest, CreatingAgainForgetsTheEarlierRun) {
   scanner = ScannerValues{};
   scanner.label_count = 2;

@@ -13,6 +13,8 @@
 
 namespace morvane {
 
+static_assert(sizeof(off_t) == 8, "a listing of more than 2 GiB needs 64-bit file offsets");
+
 namespace {
 
 // The directory relative paths resolve against: AT_FDCWD, or a descriptor opened here.

@@ -9,9 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace morvane {
 namespace {
@@ -51,6 +58,52 @@ TEST_F(HostFilesPosixTest, FailureNumbersTellAMissingDirectory) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(failure_number_of_error(c.error_number, "x"), c.failure_number) << c.error_number;
+}
+
+// A listing may pass 2 GiB, on a 32-bit host too: the file opens, says what it is and reads at
+// its far end. The file is sparse, so it takes no room where the file system allows holes.
+TEST_F(HostFilesPosixTest, AFileOfMoreThan2GiBOpensAndReadsToItsEnd) {
+  constexpr off_t far_end = off_t{3} << 30;
+  constexpr std::string_view mark = "END\r\n";
+  {
+    const int fd = ::open((directory / "large.lst").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    const ssize_t written = pwrite(fd, mark.data(), mark.size(), far_end);
+    const int error_number = errno;
+    ::close(fd);
+    if (written < 0 && (error_number == EFBIG || error_number == ENOSPC))
+      GTEST_SKIP() << "this file system holds no file of 3 GiB: " << std::strerror(error_number);
+    ASSERT_EQ(written, static_cast<ssize_t>(mark.size())) << std::strerror(error_number);
+  }
+  HostFile file;
+  ASSERT_EQ(host_open_for_reading("large.lst", file), 0);
+  HostStatus status;
+  EXPECT_EQ(host_status(file, status), 0);
+  EXPECT_TRUE(status.is_regular_file);
+  std::string bytes(16, '?');
+  std::size_t count = 0;
+  EXPECT_EQ(host_read_at(file, std::int64_t{far_end} - 2, bytes.data(), bytes.size(), count), 0);
+  EXPECT_EQ(bytes.substr(0, count), std::string("\0\0", 2) + std::string(mark));
+  EXPECT_EQ(host_close(file), 0);
+}
+
+// A time stamp after 2038 is no failure to open or look at a file, on a 32-bit host too.
+TEST_F(HostFilesPosixTest, AFileDatedAfter2038OpensAndSaysWhatItIs) {
+  if (sizeof(time_t) < 8)
+    GTEST_SKIP() << "this host's time_t ends in 2038: no file can be dated 2040 here";
+  constexpr long long seconds_to_2040 = 2'208'988'800;
+  timespec year_2040[2] = {};
+  year_2040[0].tv_sec = year_2040[1].tv_sec = static_cast<time_t>(seconds_to_2040);
+  ASSERT_EQ(utimensat(AT_FDCWD, (directory / "exact.lst").c_str(), year_2040, 0), 0)
+      << std::strerror(errno);
+  HostFile file;
+  ASSERT_EQ(host_open_for_reading("exact.lst", file), 0);
+  HostStatus status;
+  EXPECT_EQ(host_status(file, status), 0);
+  EXPECT_TRUE(status.is_regular_file);
+  EXPECT_EQ(host_close(file), 0);
+  EXPECT_EQ(host_path_status("exact.lst", Links::not_followed, status), 0);
+  EXPECT_TRUE(status.is_regular_file);
 }
 
 // The two ways of renaming without replacing: the C library's own, where it has one, and a new

@@ -66,7 +66,6 @@ TEST_F(ResolvePathTest, FindsEachComponentIgnoringCase) {
       {"first_in_byte_order", "TWINS/FOO.LST", "twins/Foo.lst"},
       {"exact_before_variant", "exact.lst", "exact.lst"},
       {"exact_before_variant_upper", "EXACT.LST", "EXACT.LST"},
-      {"accented_capital", "\x8eRGER.LST", "\x84rger.lst"},
       {"dots_kept", "./SRC/../SRC/FOO.LST", "./src/../src/foo.lst"},
       {"empty_components_kept", "SRC//FOO.LST", "src//foo.lst"},
       {"trailing_slash_kept", "SRC/", "src/"},
@@ -78,6 +77,12 @@ TEST_F(ResolvePathTest, FindsEachComponentIgnoringCase) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(resolve_path(c.path), c.resolved) << c.name;
+}
+
+// Letters beyond ASCII fold as code page 437 folds them, in names of bytes that are no UTF-8.
+TEST_F(ResolvePathTest, FindsAnAccentedCapitalsSmallLetter) {
+  MORVANE_SKIP_WITHOUT(testing::Facility::byte_names);
+  EXPECT_EQ(resolve_path("\x8eRGER.LST"), "\x84rger.lst");
 }
 
 TEST_F(ResolvePathTest, AbsolutePathsResolveFromTheRoot) {

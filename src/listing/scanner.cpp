@@ -76,7 +76,7 @@ LineNumber read_line_number(std::string_view line) {
   if (Integer plain = 0; read_plain_field(field, plain))
     return {plain > 0, plain};
   const Real value = text_value(field);
-  if (!(value > 0))
+  if (!above_zero(value))
     return {};
   return {true, round_to_integer(value)};
 }

@@ -3,15 +3,11 @@
 #include "text/failure.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
-#include <charconv>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,6 +19,48 @@ namespace {
 enum Position : int {
   rounded_out_of_range = 201,
 };
+
+// ---- The 80-bit extended format
+
+// A 64-bit significand, the least subnormal 2^-16445, and the greatest finite value just below
+// 2^16384. A normal value's biased exponent is the exponent of its significand's last bit plus
+// `unit_exponent_bias`.
+constexpr int significand_bits = 64;
+constexpr long long least_unit_exponent = -16445;
+constexpr long long unit_exponent_bias = 16446;
+constexpr std::uint64_t integer_bit = std::uint64_t{1} << (significand_bits - 1);
+
+Real infinity(bool negative) {
+  return {negative, infinite_exponent, integer_bit};
+}
+
+// `significand` * 2^`unit_exponent` in the format's fields, infinity when it is 2^16384 or more.
+// The value is exact: it has no bit below 2^-16445.
+Real exact_real(bool negative, std::uint64_t significand, long long unit_exponent) {
+  if (significand == 0)
+    return {negative, 0, 0};
+  const int lead_zeros = std::countl_zero(significand);
+  const long long biased = unit_exponent - lead_zeros + unit_exponent_bias;
+  if (biased >= infinite_exponent)
+    return infinity(negative);
+  if (biased >= 1)
+    return {negative, static_cast<std::uint16_t>(biased), significand << lead_zeros};
+  return {negative, 0, significand << (unit_exponent - least_unit_exponent)};
+}
+
+// The whole number `magnitude`, which every Real holds exactly.
+Real whole_real(bool negative, std::uint64_t magnitude) {
+  if (magnitude == 0)
+    return {negative, 0, 0};
+  const int lead_zeros = std::countl_zero(magnitude);
+  return {negative, static_cast<std::uint16_t>(unit_exponent_bias - lead_zeros),
+          magnitude << lead_zeros};
+}
+
+// The exponent of the last bit of `x`'s significand.
+long long unit_exponent_of(Real x) {
+  return std::max<long long>(x.biased_exponent, 1) - unit_exponent_bias;
+}
 
 // A reading position in a text; the character past the end reads as 0, which is no digit,
 // sign, point or letter, so the end ends every run.
@@ -93,8 +131,9 @@ Real prefixed_value(Scan &scan) {
     ++scan.at;
   }
   if (!any_digit || value > largest)
-    return 0;
-  return static_cast<Real>(value > 32767 ? value - 65536 : value);
+    return {};
+  const long signed_value = value > 32767 ? value - 65536 : value;
+  return whole_real(signed_value < 0, static_cast<std::uint64_t>(std::abs(signed_value)));
 }
 
 // At most 19 decimal digits make a whole number below 2^64, which every Real holds exactly.
@@ -111,23 +150,23 @@ struct Mantissa {
   std::uint64_t value = 0;
 };
 
+// Counts and value are kept in locals while the digits are read, so that they stay in registers.
 Mantissa read_mantissa(Scan &scan) {
-  Mantissa mantissa{scan.at, scan.at, 0, 0, 0};
-  bool seen_point = false;
-  for (char c = current(scan); is_decimal_digit(c) || (c == '.' && !seen_point);
+  const std::size_t begin = scan.at;
+  long long digit_count = 0;
+  long long point_digits = -1; // digits read when the point came; -1 while there is none
+  std::uint64_t value = 0;
+  for (char c = current(scan); is_decimal_digit(c) || (c == '.' && point_digits < 0);
        c = current(scan)) {
     if (c == '.') {
-      seen_point = true;
+      point_digits = digit_count;
     } else {
-      ++mantissa.digit_count;
-      mantissa.value = mantissa.value * 10 + static_cast<std::uint64_t>(c - '0');
-      if (!seen_point)
-        ++mantissa.whole_digits;
+      ++digit_count;
+      value = value * 10 + static_cast<std::uint64_t>(c - '0');
     }
     ++scan.at;
   }
-  mantissa.end = scan.at;
-  return mantissa;
+  return {begin, scan.at, point_digits < 0 ? digit_count : point_digits, digit_count, value};
 }
 
 // A run of digits with none behind a point, short enough to be a whole number below 2^64, as
@@ -201,57 +240,7 @@ bool find_significand(std::string_view text, const Mantissa &mantissa, Significa
   return found;
 }
 
-// ---- Rounding by long double, where it is the 80-bit extended format
-
-// The digits, "e" and the exponent of their last digit, in `out`, which holds enough room.
-void write_decimal(std::string_view text, const Significand &digits, long long scale, char *out,
-                   std::size_t room) {
-  char *const out_end = out + room;
-  for (std::size_t at = digits.first; at <= digits.last; ++at)
-    if (text[at] != '.')
-      *out++ = text[at];
-  *out++ = 'e';
-  out = std::to_chars(out, out_end - 1, scale).ptr;
-  *out = '\0';
-}
-
-// Powers of ten up to 10^27 are exact Reals (5^27 < 2^64).
-constexpr int largest_exact_power = 27;
-
-constexpr std::array<Real, largest_exact_power + 1> exact_powers_of_ten = [] {
-  std::array<Real, largest_exact_power + 1> powers{};
-  Real power = 1;
-  for (Real &entry : powers) {
-    entry = power;
-    power *= 10;
-  }
-  return powers;
-}();
-
-// digits * 10^scale rounded once to the nearest Real. A whole number below 2^64 scaled by an
-// exact power of ten takes one correctly rounded multiplication or division; anything else goes
-// to the library's conversion, which is exact, given a text without a point so that no locale
-// has a say.
-Real hardware_value(std::string_view text, const Significand &digits, long long scale) {
-  if (digits.count <= most_whole_digits && scale <= largest_exact_power &&
-      scale >= -largest_exact_power) {
-    const Real power = exact_powers_of_ten[static_cast<std::size_t>(scale < 0 ? -scale : scale)];
-    const auto whole = static_cast<Real>(digits.whole);
-    return scale < 0 ? whole / power : whole * power;
-  }
-  constexpr std::size_t exponent_room = 24; // "e", a sign, up to 19 digits, the ending 0
-  const std::size_t room = static_cast<std::size_t>(digits.count) + exponent_room;
-  std::array<char, 64> short_form;
-  if (room <= short_form.size()) {
-    write_decimal(text, digits, scale, short_form.data(), short_form.size());
-    return std::strtold(short_form.data(), nullptr);
-  }
-  std::string long_form(room, '\0');
-  write_decimal(text, digits, scale, long_form.data(), long_form.size());
-  return std::strtold(long_form.c_str(), nullptr);
-}
-
-// ---- Rounding by integer arithmetic, on every host
+// ---- Rounding by integer arithmetic
 
 // A whole number of any size: 32-bit words, least significant first, no leading zero word.
 using BigNumber = std::vector<std::uint32_t>;
@@ -340,12 +329,6 @@ void subtract(BigNumber &a, const BigNumber &b) {
     a.pop_back();
 }
 
-// The 80-bit extended format: a 64-bit significand, the least subnormal 2^-16445, and the
-// greatest finite value just below 2^16384.
-constexpr int significand_bits = 64;
-constexpr long long least_unit_exponent = -16445;
-constexpr long long overflow_exponent = 16384;
-
 // numerator / denominator rounded to the nearest extended value, ties to even. The quotient's
 // significand is worked out bit by bit by long division, and what is left decides the rounding.
 Real nearest_quotient(BigNumber numerator, BigNumber denominator) {
@@ -363,7 +346,7 @@ Real nearest_quotient(BigNumber numerator, BigNumber denominator) {
   // 2^least_unit_exponent.
   const long long bits = std::min<long long>(significand_bits, lead - least_unit_exponent + 1);
   if (bits < 0)
-    return 0; // below half the least subnormal
+    return {}; // below half the least subnormal
   std::uint64_t significand = 0;
   for (long long bit = 0; bit < bits; ++bit) {
     significand <<= 1;
@@ -383,9 +366,7 @@ Real nearest_quotient(BigNumber numerator, BigNumber denominator) {
       ++unit_exponent;
     }
   }
-  if (unit_exponent + significand_bits > overflow_exponent)
-    return std::numeric_limits<Real>::infinity();
-  return std::ldexp(static_cast<Real>(significand), static_cast<int>(unit_exponent));
+  return exact_real(false, significand, unit_exponent);
 }
 
 // digits * 10^scale rounded once to the nearest extended value. A whole number that stays below
@@ -396,7 +377,7 @@ Real integer_arithmetic_value(std::string_view text, const Significand &digits, 
     for (long long place = 0; place < scale; ++place)
       power *= 10;
     if (digits.whole <= std::numeric_limits<std::uint64_t>::max() / power)
-      return static_cast<Real>(digits.whole * power);
+      return whole_real(false, digits.whole * power);
   }
   BigNumber numerator = digits_number(text, digits);
   BigNumber denominator{1};
@@ -409,20 +390,15 @@ Real integer_arithmetic_value(std::string_view text, const Significand &digits, 
 
 // The decimal number given by `digits` times 10 to the power `exponent`, rounded once to the
 // nearest Real.
-Real decimal_value(std::string_view text, const Significand &digits, long long exponent,
-                   Rounding rounding) {
+Real decimal_value(std::string_view text, const Significand &digits, long long exponent) {
   const long long scale = digits.last_place + exponent;
   constexpr long long largest_place = 5000;   // 10^5000 is beyond every finite Real
   constexpr long long smallest_place = -5000; // 10^-5000 is below half the least Real
   const long long lead_place = digits.first_place + exponent;
   if (lead_place > largest_place)
-    return std::numeric_limits<Real>::infinity();
+    return infinity(false);
   if (lead_place < smallest_place)
-    return 0;
-  if constexpr (extended_hardware_built) {
-    if (rounding == Rounding::extended_hardware)
-      return hardware_value(text, digits, scale);
-  }
+    return {};
   return integer_arithmetic_value(text, digits, scale);
 }
 
@@ -430,9 +406,29 @@ bool is_leading_space(char c) {
   return c == ' ' || c == '\t' || c == '\n';
 }
 
+// |x| rounded to the nearest whole number, ties to even; above 32768 for infinity and for every
+// value beyond the Integers.
+std::uint64_t rounded_magnitude(Real x) {
+  const int whole_shift = static_cast<int>(unit_exponent_bias) - x.biased_exponent;
+  // From 1 to below 2^63, as every line number: the whole part, and the fraction moved to the
+  // top bits and compared with a half.
+  if (whole_shift > 0 && whole_shift < significand_bits) {
+    const std::uint64_t whole = x.significand >> whole_shift;
+    const std::uint64_t fraction = x.significand << (significand_bits - whole_shift);
+    const bool up = fraction > integer_bit || (fraction == integer_bit && (whole & 1) != 0);
+    return whole + (up ? 1 : 0);
+  }
+  constexpr std::uint64_t beyond_integers = 32769;
+  if (whole_shift <= 0) // 2^63 or more, and infinity
+    return x.significand == 0 ? 0 : beyond_integers;
+  if (whole_shift == significand_bits) // from a half to below 1: a half itself goes to 0
+    return x.significand > integer_bit ? 1 : 0;
+  return 0; // below a half, zero and the subnormals included
+}
+
 } // namespace
 
-Real text_value(std::string_view text, Rounding rounding) {
+Real text_value(std::string_view text) {
   Scan scan{text, 0};
   while (is_leading_space(current(scan)))
     ++scan.at;
@@ -447,40 +443,36 @@ Real text_value(std::string_view text, Rounding rounding) {
   }
   const Mantissa mantissa = read_mantissa(scan);
   if (mantissa.digit_count == 0)
-    return 0;
-  if (is_plain_whole_number(mantissa) && !is_exponent_letter(current(scan))) {
-    const auto magnitude = static_cast<Real>(mantissa.value);
-    return negative ? -magnitude : magnitude;
-  }
+    return {};
+  if (is_plain_whole_number(mantissa) && !is_exponent_letter(current(scan)))
+    return whole_real(negative, mantissa.value);
   const long long exponent = read_exponent(scan);
   Significand digits;
-  const Real magnitude = find_significand(text, mantissa, digits)
-                             ? decimal_value(text, digits, exponent, rounding)
-                             : 0;
-  return negative ? -magnitude : magnitude;
-}
-
-Real text_value(std::string_view text) {
-  return text_value(text, host_rounding);
+  Real value =
+      find_significand(text, mantissa, digits) ? decimal_value(text, digits, exponent) : Real{};
+  value.negative = negative;
+  return value;
 }
 
 Real floor_value(Real x) {
-  return std::floor(x);
+  const long long unit_exponent = unit_exponent_of(x);
+  if (x.biased_exponent == infinite_exponent || x.significand == 0 || unit_exponent >= 0)
+    return x;
+  if (unit_exponent <= -significand_bits) // between -1 and 1, not 0
+    return whole_real(x.negative, x.negative ? 1 : 0);
+  const auto shift = static_cast<int>(-unit_exponent);
+  if ((x.significand & ((std::uint64_t{1} << shift) - 1)) == 0)
+    return x;
+  const std::uint64_t whole = x.significand >> shift;
+  return whole_real(x.negative, x.negative ? whole + 1 : whole);
 }
 
 Integer round_to_integer(Real x) {
-  // Most values are whole already; they need no rounding. A whole value in the range goes
-  // through double exactly, whose conversion to an int needs no change of the x87 rounding mode.
-  if (x >= -32768 && x <= 32767) {
-    const auto whole = static_cast<int>(static_cast<double>(x));
-    if (static_cast<Real>(whole) == x)
-      return static_cast<Integer>(whole);
-  }
-  // The default rounding mode, to nearest with ties to even, is never changed by this program.
-  const Real rounded = std::nearbyint(x);
-  if (!(rounded >= -32768 && rounded <= 32767))
+  const std::uint64_t magnitude = rounded_magnitude(x);
+  if (magnitude > (x.negative ? 32768U : 32767U))
     raise_failure(failure::overflow, rounded_out_of_range);
-  return static_cast<Integer>(rounded);
+  const auto whole = static_cast<int>(magnitude);
+  return static_cast<Integer>(x.negative ? -whole : whole);
 }
 
 Integer count_up(Integer count, int failure_position) {

@@ -2,7 +2,6 @@
 
 // Number conversions between texts, the 80-bit extended Real and the 16-bit Integer.
 
-#include <cfloat>
 #include <cstdint>
 #include <string_view>
 
@@ -10,41 +9,28 @@ namespace morvane {
 
 using Integer = std::int16_t;
 
-// Every Real is a value of the 80-bit extended format: a 64-bit significand, binary exponents up
-// to 2^16383 and subnormals down to 2^-16445. long double is that format on x86-64; on 64-bit ARM
-// Linux it is IEEE quad, which holds every extended value exactly. A host whose long double is
-// narrower (a plain double, as on Apple's ARM) cannot hold the numbers, so it does not build.
-using Real = long double;
-static_assert(LDBL_MANT_DIG >= 64 && LDBL_MAX_EXP >= 16384 && LDBL_MIN_EXP <= -16381 &&
-                  LDBL_MIN_EXP - LDBL_MANT_DIG <= -16445,
-              "long double cannot hold every 80-bit extended value on this host");
-
-// How the decimal digits of a number are rounded into a Real. Both give the same value.
-enum class Rounding : std::uint8_t {
-  extended_hardware,  // long double's own conversion, where long double is the 80-bit format
-  integer_arithmetic, // exact integer arithmetic, on every host
+// A value of the 80-bit extended format, held field by field as the format lays it out, so that
+// every host holds the same value: the sign, the biased exponent and the 64-bit significand with
+// its integer bit. A normal value is significand * 2^(biased_exponent - 16446); biased exponent 0
+// holds zero and the subnormals, significand * 2^-16445; 32767 with the integer bit alone is
+// infinity.
+struct Real {
+  bool negative = false;
+  std::uint16_t biased_exponent = 0;
+  std::uint64_t significand = 0;
 };
 
-// 0 where the build knows the C library's strtold to round some values wrongly.
-#ifndef MORVANE_STRTOLD_EXACT
-#define MORVANE_STRTOLD_EXACT 1
-#endif
-
-// True where long double is the 80-bit extended format itself and strtold rounds into it exactly.
-inline constexpr bool extended_hardware_built =
-    MORVANE_STRTOLD_EXACT && LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && LDBL_MIN_EXP == -16381;
-
-// The rounding `text_value` uses on this host.
-inline constexpr Rounding host_rounding =
-    extended_hardware_built ? Rounding::extended_hardware : Rounding::integer_arithmetic;
+// The biased exponent of infinity, and of nothing else the tool makes.
+inline constexpr std::uint16_t infinite_exponent = 0x7fff;
 
 // The longest number at the front of `text` (decimal with exponent, or &H/&O/&Q/&B prefixed),
-// 0 when there is none; never fails.
+// rounded once to the nearest Real, ties to even; 0 when there is none; never fails.
 Real text_value(std::string_view text);
 
-// `text_value` with the given rounding; where `extended_hardware_built` is false, both roundings
-// are the integer one.
-Real text_value(std::string_view text, Rounding rounding);
+// True when `x` is above 0; a negative zero is not. Inline: every numbered line asks.
+inline bool above_zero(Real x) {
+  return !x.negative && x.significand != 0;
+}
 
 // The largest whole number not above `x`.
 Real floor_value(Real x);

@@ -5,210 +5,216 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
-#include <ostream>
-#include <random>
+#include <ios>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace morvane {
-
-// Test names and messages show a rounding by name.
-void PrintTo(Rounding rounding, std::ostream *out);
-void PrintTo(Rounding rounding, std::ostream *out) {
-  *out << (rounding == Rounding::extended_hardware ? "ExtendedHardware" : "IntegerArithmetic");
-}
-
 namespace {
 
 using testing::failure_from;
 using testing::failure_raised_by;
 
-constexpr Real infinity = std::numeric_limits<Real>::infinity();
+// ---- Expected values, laid out in the format's fields here a second way
 
-// The ends of the 80-bit extended format, whatever long double is on this host; inexact decimal
-// values below are written as their nearest extended value in hexadecimal, which every Real
-// holds exactly.
-constexpr Real greatest_extended = 0xf.fffffffffffffffp+16380L;
-constexpr Real least_extended = 0x1p-16445L;
+constexpr std::uint64_t integer_bit = std::uint64_t{1} << 63;
+constexpr int least_power = -16445; // of the least subnormal's last bit
+constexpr Real infinity{false, infinite_exponent, integer_bit};
+
+// `significand` * 2^`power`, which the format holds exactly: the significand moved up until its
+// integer bit is set or the power reaches the subnormals'; infinity from 2^16384 on.
+Real extended(std::uint64_t significand, int power) {
+  if (significand == 0)
+    return {};
+  while ((significand & integer_bit) == 0 && power > least_power) {
+    significand <<= 1;
+    --power;
+  }
+  if ((significand & integer_bit) == 0)
+    return {false, 0, significand};
+  if (power + 63 >= 16384)
+    return infinity;
+  return {false, static_cast<std::uint16_t>(power + 63 + 16383), significand};
+}
+
+Real negative(Real x) {
+  x.negative = true;
+  return x;
+}
+
+Real whole(long long n) {
+  return n < 0 ? negative(extended(static_cast<std::uint64_t>(-n), 0))
+               : extended(static_cast<std::uint64_t>(n), 0);
+}
+
+// A Real's fields as text, so that a difference shows bit for bit and the sign of a zero counts.
+std::string fields(Real x) {
+  std::ostringstream out;
+  out << (x.negative ? '-' : '+') << " exponent " << x.biased_exponent << " significand 0x"
+      << std::hex << x.significand;
+  return out.str();
+}
 
 struct ValueCase {
   std::string_view text;
   Real expected;
 };
 
-// Each table of texts is read with both roundings; the hardware one exists only where long
-// double is the 80-bit format.
-class TextValue : public ::testing::TestWithParam<Rounding> {
-protected:
-  void SetUp() override {
-    if (GetParam() == Rounding::extended_hardware && !extended_hardware_built)
-      GTEST_SKIP() << "long double is not the 80-bit extended format on this host";
-  }
+void expect_values(const std::vector<ValueCase> &cases) {
+  for (const ValueCase &c : cases)
+    EXPECT_EQ(fields(text_value(c.text)), fields(c.expected)) << "[" << c.text << "]";
+}
 
-  Real value_of(std::string_view text) const { return text_value(text, GetParam()); }
-
-  void expect_values(const std::vector<ValueCase> &cases) const {
-    for (const ValueCase &c : cases) {
-      const Real value = value_of(c.text);
-      EXPECT_EQ(value, c.expected) << "[" << c.text << "]";
-      EXPECT_EQ(std::signbit(value), std::signbit(c.expected)) << "[" << c.text << "]";
-    }
-  }
-};
-
-INSTANTIATE_TEST_SUITE_P(Roundings, TextValue,
-                         ::testing::Values(Rounding::extended_hardware,
-                                           Rounding::integer_arithmetic),
-                         ::testing::PrintToStringParamName());
-
-TEST_P(TextValue, ReadsTheNumberAtTheFront) {
+TEST(TextValue, ReadsTheNumberAtTheFront) {
   expect_values({
-      {"12", 12},    {"  12", 12}, {"12  ", 12},   {"1 2", 1},
-      {"0012", 12},  {"+7", 7},    {"-7", -7},     {"- 7", 0},
-      {"1.5", 1.5L}, {".5", 0.5L}, {"5.", 5},      {"1.2.3", 0x9.99999999999999ap-3L},
-      {"1E3", 1000}, {"2D2", 200}, {"5e-1", 0.5L}, {"1E", 1},
-      {"12AB", 12},  {"A12", 0},   {"%123", 0},    {"&H1F", 31},
-      {"&17", 15},   {"&B101", 5}, {"", 0},
+      {"12", whole(12)},       {"  12", whole(12)}, {"12  ", whole(12)},
+      {"1 2", whole(1)},       {"0012", whole(12)}, {"+7", whole(7)},
+      {"-7", whole(-7)},       {"- 7", whole(0)},   {"1.5", extended(3, -1)},
+      {".5", extended(1, -1)}, {"5.", whole(5)},    {"1.2.3", extended(0x999999999999999a, -63)},
+      {"1E3", whole(1000)},    {"2D2", whole(200)}, {"5e-1", extended(1, -1)},
+      {"1E", whole(1)},        {"12AB", whole(12)}, {"A12", whole(0)},
+      {"%123", whole(0)},      {"&H1F", whole(31)}, {"&17", whole(15)},
+      {"&B101", whole(5)},     {"", whole(0)},
   });
 }
 
-TEST_P(TextValue, ReadsFourCharacterNumberFields) {
+TEST(TextValue, ReadsFourCharacterNumberFields) {
   expect_values({
-      {"  12", 12},
-      {"12 3", 12},
-      {"   0", 0},
-      {"    ", 0},
-      {"-  1", 0},
-      {" 0.5", 0.5L},
-      {"&H10", 16},
-      {"9E99", 0x8.3ac11db624c5036p+329L},
+      {"  12", whole(12)},
+      {"12 3", whole(12)},
+      {"   0", whole(0)},
+      {"    ", whole(0)},
+      {"-  1", whole(0)},
+      {" 0.5", extended(1, -1)},
+      {"&H10", whole(16)},
+      {"9E99", extended(0x83ac11db624c5036, 269)},
   });
 }
 
-TEST_P(TextValue, SkipsOnlyBlanksTabsAndLineFeedsInFront) {
+TEST(TextValue, SkipsOnlyBlanksTabsAndLineFeedsInFront) {
   expect_values({
-      {"\t12", 12},
-      {"\n12", 12},
-      {" \t\n 12", 12},
-      {"\r12", 0},
-      {"\f12", 0},
-      {"1\t2", 1},
-      {"+ 7", 0},
+      {"\t12", whole(12)},
+      {"\n12", whole(12)},
+      {" \t\n 12", whole(12)},
+      {"\r12", whole(0)},
+      {"\f12", whole(0)},
+      {"1\t2", whole(1)},
+      {"+ 7", whole(0)},
   });
 }
 
-TEST_P(TextValue, TakesOneSignAndOnePoint) {
+TEST(TextValue, TakesOneSignAndOnePoint) {
   expect_values({
-      {"+-7", 0},
-      {"--7", 0},
-      {"-+7", 0},
-      {"-.5", -0.5L},
-      {".", 0},
-      {"-", 0},
-      {"+", 0},
-      {"..5", 0},
-      {"1..5", 1},
-      {"12.34", 0xc.570a3d70a3d70a4p+0L},
-      {"-12.5x", -12.5L},
-      {"0.0", 0},
-      {"00.50", 0.5L},
+      {"+-7", whole(0)},
+      {"--7", whole(0)},
+      {"-+7", whole(0)},
+      {"-.5", negative(extended(1, -1))},
+      {".", whole(0)},
+      {"-", whole(0)},
+      {"+", whole(0)},
+      {"..5", whole(0)},
+      {"1..5", whole(1)},
+      {"12.34", extended(0xc570a3d70a3d70a4, -60)},
+      {"-12.5x", negative(extended(25, -1))},
+      {"0.0", whole(0)},
+      {"00.50", extended(1, -1)},
   });
 }
 
-TEST_P(TextValue, ReadsTheExponentBehindItsLetter) {
+TEST(TextValue, ReadsTheExponentBehindItsLetter) {
   expect_values({
-      {"1.E2", 100},
-      {".5E1", 5},
-      {"1E+2", 100},
-      {"1e2", 100},
-      {"1d2", 100},
-      {"1D-2", 0xa.3d70a3d70a3d70ap-10L},
-      {"1E-", 1},
-      {"1E+", 1},
-      {"1e+x", 1},
-      {"1E2.5", 100},
-      {"1E 2", 1},
-      {"1E--2", 1},
-      {"1F2", 1},
-      {".E3", 0},
-      {"E3", 0},
-      {"1.5E003", 1500},
-      {"25E-2", 0.25L},
+      {"1.E2", whole(100)},
+      {".5E1", whole(5)},
+      {"1E+2", whole(100)},
+      {"1e2", whole(100)},
+      {"1d2", whole(100)},
+      {"1D-2", extended(0xa3d70a3d70a3d70a, -70)},
+      {"1E-", whole(1)},
+      {"1E+", whole(1)},
+      {"1e+x", whole(1)},
+      {"1E2.5", whole(100)},
+      {"1E 2", whole(1)},
+      {"1E--2", whole(1)},
+      {"1F2", whole(1)},
+      {".E3", whole(0)},
+      {"E3", whole(0)},
+      {"1.5E003", whole(1500)},
+      {"25E-2", extended(1, -2)},
   });
 }
 
-TEST_P(TextValue, PrefixedNumbersAreUnsigned16BitTakenAsSigned) {
-  expect_values({
+TEST(TextValue, PrefixedNumbersAreUnsigned16BitTakenAsSigned) {
+  const std::vector<std::pair<std::string_view, int>> cases = {
       {"&HFFFF", -1}, {"&H8000", -32768}, {"&H7FFF", 32767}, {"&hff", 255},  {"&HfF", 255},
       {"&H10000", 0}, {"&H0000FFFF", -1}, {"&O17", 15},      {"&o17", 15},   {"&Q17", 15},
       {"&q17", 15},   {"&177777", -1},    {"&200000", 0},    {"&18", 1},     {"&B102", 2},
       {"&b11", 3},    {"&", 0},           {"&H", 0},         {"&HG1", 0},    {"&B2", 0},
       {"&X1", 0},     {"-&H1F", 0},       {"+&H1F", 0},      {"  &H10", 16}, {"&H1F.5", 31},
       {"&H1E2", 482}, {"& 1", 0},
-  });
+  };
+  for (const auto &[text, value] : cases)
+    EXPECT_EQ(fields(text_value(text)), fields(whole(value))) << "[" << text << "]";
 }
 
-TEST_P(TextValue, MinusZeroIsANegativeZero) {
-  for (const std::string_view text : {"-0", "-0.0", "-.0", "-0E5", "-00"}) {
-    const Real value = value_of(text);
-    EXPECT_EQ(value, 0) << text;
-    EXPECT_TRUE(std::signbit(value)) << text;
-  }
-  EXPECT_FALSE(std::signbit(value_of("0")));
-  EXPECT_FALSE(std::signbit(value_of("-")));
+TEST(TextValue, MinusZeroIsANegativeZero) {
+  for (const std::string_view text : {"-0", "-0.0", "-.0", "-0E5", "-00", "-1E-5000"})
+    EXPECT_EQ(fields(text_value(text)), fields(negative(whole(0)))) << text;
+  EXPECT_EQ(fields(text_value("0")), fields(whole(0)));
+  EXPECT_EQ(fields(text_value("-")), fields(whole(0)));
 }
 
-TEST_P(TextValue, RoundsOnceToTheNearestReal) {
+TEST(TextValue, RoundsOnceToTheNearestReal) {
   expect_values({
-      {"0.1", 0xc.ccccccccccccccdp-7L},
-      {"123456789012345678", 123456789012345678.0L},
-      {"3.14159265358979323846264338327950288419716939937510", 0xc.90fdaa22168c235p-2L},
-      {"1.18973149535723176502E4932", greatest_extended},
-      {"3.64519953188247460253E-4951", least_extended},
+      {"0.1", extended(0xcccccccccccccccd, -67)},
+      {"123456789012345678", whole(123456789012345678)},
+      {"3.14159265358979323846264338327950288419716939937510", extended(0xc90fdaa22168c235, -62)},
+      {"1.18973149535723176502E4932", extended(~std::uint64_t{0}, 16320)},
+      {"3.64519953188247460253E-4951", extended(1, least_power)},
   });
   // 2^64 + 1 lies halfway between two neighbouring Reals: the even one wins, unless any digit
   // far behind it tips the balance.
   expect_values({
-      {"18446744073709551617", 18446744073709551616.0L},
+      {"18446744073709551617", extended(1, 64)},
       {"18446744073709551617.000000000000000000000000000000000000000000000001",
-       18446744073709551618.0L},
-      {"18446744073709551619", 18446744073709551620.0L},
+       extended(integer_bit + 1, 1)},
+      {"18446744073709551619", extended(integer_bit + 2, 1)},
   });
 }
 
-TEST_P(TextValue, OverflowGivesInfinityAndUnderflowZero) {
+TEST(TextValue, OverflowGivesInfinityAndUnderflowZero) {
   expect_values({
       {"1E4933", infinity},
-      {"-1E4933", -infinity},
-      {"1E-5000", 0},
+      {"-1E4933", negative(infinity)},
+      {"1E-5000", whole(0)},
       {"1E999999999999999999999999", infinity},
-      {"1E-999999999999999999999999", 0},
-      {"0E999999999999999999999999", 0},
+      {"1E-999999999999999999999999", whole(0)},
+      {"0E999999999999999999999999", whole(0)},
   });
-  EXPECT_TRUE(std::signbit(value_of("-1E-5000")));
 }
 
-TEST_P(TextValue, LongDigitRunsStillGiveTheRightValue) {
+TEST(TextValue, LongDigitRunsStillGiveTheRightValue) {
   const std::string many_exponent_digits(3000, '9');
   expect_values({
       {"1E" + many_exponent_digits, infinity},
-      {"1E-" + many_exponent_digits, 0},
+      {"1E-" + many_exponent_digits, whole(0)},
   });
   const std::string many_zeros(5000, '0');
   const std::string point_then_one = "0." + many_zeros + "1E5001";
   const std::string one_then_zeros = "1" + many_zeros + "E-5000";
   const std::string long_and_small = "1" + many_zeros + "E-9000";
+  const std::string long_fraction = "4.2" + many_zeros + "1";
+  const std::string zeros_then_digits = many_zeros + "42";
   expect_values({
       {"1" + many_zeros, infinity},
-      {point_then_one, 1},
-      {one_then_zeros, 1},
-      {long_and_small, 0x9.c3d73864f3805cp-13291L},
-      {many_zeros + "42", 42},
-      {"4.2" + many_zeros + "1", 0x8.666666666666666p-1L},
+      {point_then_one, whole(1)},
+      {one_then_zeros, whole(1)},
+      {long_and_small, extended(0x9c3d73864f3805c, -13347)},
+      {zeros_then_digits, whole(42)},
+      {long_fraction, extended(0x8666666666666666, -61)},
   });
 }
 
@@ -253,7 +259,7 @@ struct TieCase {
   int power;
 };
 
-TEST_P(TextValue, HalfwayGoesToTheEvenNeighbourAndAnyDigitBeyondDecides) {
+TEST(TextValue, HalfwayGoesToTheEvenNeighbourAndAnyDigitBeyondDecides) {
   constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
   const std::vector<TieCase> cases = {
       {top_bit, 0},
@@ -276,68 +282,72 @@ TEST_P(TextValue, HalfwayGoesToTheEvenNeighbourAndAnyDigitBeyondDecides) {
     std::string below = tie; // ends in 1 to 9
     below.back() = static_cast<char>(below.back() - 1);
     const std::string above = tie + (tie.find('.') == std::string::npos ? ".0001" : "0001");
-    const Real lower = std::ldexp(static_cast<Real>(c.significand), c.power);
-    const Real upper = std::ldexp(static_cast<Real>(c.significand) + 1, c.power);
+    const Real lower = extended(c.significand, c.power);
+    const Real upper = c.significand == ~std::uint64_t{0} ? extended(1, c.power + 64)
+                                                          : extended(c.significand + 1, c.power);
     const Real even = c.significand % 2 == 0 ? lower : upper;
-    EXPECT_EQ(value_of(tie), even) << c.significand << " * 2^" << c.power;
-    EXPECT_EQ(value_of(below), lower) << c.significand << " * 2^" << c.power;
-    EXPECT_EQ(value_of(above), upper) << c.significand << " * 2^" << c.power;
+    EXPECT_EQ(fields(text_value(tie)), fields(even)) << c.significand << " * 2^" << c.power;
+    EXPECT_EQ(fields(text_value(below)), fields(lower)) << c.significand << " * 2^" << c.power;
+    EXPECT_EQ(fields(text_value(above)), fields(upper)) << c.significand << " * 2^" << c.power;
   }
 }
 
-// Numbers of every shape, near the ends of the format and in the middle, read both ways on a
-// host that has both.
-TEST(TextValueRoundings, AgreeOnGeneratedNumbers) {
-  if (!extended_hardware_built)
-    GTEST_SKIP() << "long double is not the 80-bit extended format on this host";
-  std::mt19937_64 random(20260101);
-  const std::vector<std::pair<int, int>> exponent_ranges = {
-      {-4975, -4930}, {-30, 30}, {4910, 4940}, {-400, 400}};
-  for (int round = 0; round < 5000; ++round) {
-    std::string text = random() % 4 == 0 ? "-" : "";
-    const auto digit_count = static_cast<int>(1 + random() % (round % 10 == 0 ? 200 : 30));
-    const auto point_at = static_cast<int>(random() % static_cast<unsigned>(digit_count + 1));
-    for (int digit = 0; digit < digit_count; ++digit) {
-      if (digit == point_at)
-        text += '.';
-      // Runs of 0 and 9 make values that lie close to a rounding boundary.
-      const auto kind = random() % 4;
-      text += kind == 0 ? '0' : kind == 1 ? '9' : static_cast<char>('0' + random() % 10);
-    }
-    const auto &[least, greatest] = exponent_ranges[random() % exponent_ranges.size()];
-    text +=
-        'E' + std::to_string(
-                  least + static_cast<int>(random() % static_cast<unsigned>(greatest - least + 1)));
-    const Real hardware = text_value(text, Rounding::extended_hardware);
-    const Real integer = text_value(text, Rounding::integer_arithmetic);
-    ASSERT_TRUE(hardware == integer && std::signbit(hardware) == std::signbit(integer))
-        << "[" << text << "]";
-  }
+TEST(AboveZero, HoldsForEveryPositiveValueAndNoZero) {
+  for (const std::string_view text : {"1", "0.001", "3.6E-4951", "1E5000"})
+    EXPECT_TRUE(above_zero(text_value(text))) << text;
+  for (const std::string_view text : {"", "0", "-0", "-1", "-3.6E-4951", "-1E5000", "1E-5000"})
+    EXPECT_FALSE(above_zero(text_value(text))) << text;
 }
 
 TEST(FloorValue, RoundsDown) {
-  EXPECT_EQ(floor_value(7.9L), 7);
-  EXPECT_EQ(floor_value(-0.5L), -1);
-  EXPECT_EQ(floor_value(4), 4);
-  EXPECT_EQ(floor_value(30000.0L / 7), 4285);
-}
-
-// The label table's share of the reference budget is the whole quotient for every label count,
-// however wide the host's Real is.
-TEST(FloorValue, OfTheBudgetShareIsTheWholeQuotient) {
-  constexpr int budget = 30000;
-  for (int count = 1; count <= 32767; ++count)
-    ASSERT_EQ(floor_value(static_cast<Real>(budget) / count), budget / count) << count;
+  const std::vector<std::pair<std::string_view, Real>> cases = {
+      {"7.9", whole(7)},
+      {"-0.5", whole(-1)},
+      {"4", whole(4)},
+      {"-4", whole(-4)},
+      {"-7.9", whole(-8)},
+      {"2.5", whole(2)},
+      {"0.3", whole(0)},
+      {"-0", negative(whole(0))},
+      {"3.6E-4951", whole(0)},
+      {"-3.6E-4951", whole(-1)},
+      {"-0.9999", whole(-1)},
+      // A fraction behind 62 bits of whole number, and a whole number that grows a bit.
+      {"9007199254740993.5", whole(9007199254740993)},
+      {"-4611686018427387903.5", whole(-4611686018427387904)},
+      {"1E30", text_value("1E30")},
+      {"1E5000", infinity},
+      {"-1E5000", negative(infinity)},
+  };
+  for (const auto &[text, expected] : cases)
+    EXPECT_EQ(fields(floor_value(text_value(text))), fields(expected)) << text;
 }
 
 TEST(RoundToInteger, GoesToTheNearestAndTiesToEven) {
-  const std::vector<std::pair<Real, int>> cases = {
-      {0.5L, 0},           {1.5L, 2},           {2.5L, 2},  {3.5L, 4},  {-0.5L, 0},
-      {-1.5L, -2},         {-2.5L, -2},         {0.49L, 0}, {0.51L, 1}, {32767.4L, 32767},
-      {-32768.5L, -32768}, {-32767.5L, -32768}, {12, 12},
+  const std::vector<std::pair<std::string_view, int>> cases = {
+      {"0.5", 0},
+      {"1.5", 2},
+      {"2.5", 2},
+      {"3.5", 4},
+      {"-0.5", 0},
+      {"-1.5", -2},
+      {"-2.5", -2},
+      {"0.49", 0},
+      {"0.51", 1},
+      {"32767.4", 32767},
+      {"-32768.5", -32768},
+      {"-32767.5", -32768},
+      {"12", 12},
+      {"-0", 0},
+      {"0.75", 1},
+      {"0.25", 0},
+      {"0.5000000000000000001", 1},
+      {"3.6E-4951", 0},
+      {"32766.5", 32766},
+      {"-32768", -32768},
   };
-  for (const auto &[value, expected] : cases)
-    EXPECT_EQ(round_to_integer(value), expected) << value;
+  for (const auto &[text, expected] : cases)
+    EXPECT_EQ(round_to_integer(text_value(text)), expected) << text;
 }
 
 TEST(RoundToInteger, ReadsFieldValues) {
@@ -349,9 +359,20 @@ TEST(RoundToInteger, ReadsFieldValues) {
 }
 
 TEST(RoundToInteger, OutsideTheIntegerRangeFailsWith6) {
-  for (const Real value : {32767.5L, 32768.0L, -32768.6L, -32769.0L, infinity, -infinity,
-                           std::numeric_limits<Real>::quiet_NaN()})
-    EXPECT_EQ(failure_raised_by([value] { round_to_integer(value); }), 6) << value;
+  const Real quiet_nan{false, infinite_exponent, std::uint64_t{3} << 62};
+  const std::vector<Real> values = {
+      text_value("32767.5"),
+      text_value("32768"),
+      text_value("-32768.6"),
+      text_value("-32769"),
+      text_value("1E19"),
+      text_value("-9E99"),
+      infinity,
+      negative(infinity),
+      quiet_nan,
+  };
+  for (const Real value : values)
+    EXPECT_EQ(failure_raised_by([value] { round_to_integer(value); }), 6) << fields(value);
 }
 
 TEST(CountUp, AddsOneAndFailsPast32767AtTheGivenPosition) {

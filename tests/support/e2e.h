@@ -21,12 +21,12 @@ struct RunResult {
 // Runs the morvane binary in `directory` with `arguments`; `file_size_limit` > 0 caps the size
 // of every file it writes (a full disk). The console comes back with rows ended by "\n": a host
 // whose programs end rows with CR LF has each CR LF turned into "\n" when every row has one.
-// Each host has its own implementation (e2e_posix.cpp, e2e_win32.cpp).
+// Each host has its own implementation (e2e_posix.cpp, e2e_win32.cpp, e2e_wasm.cpp).
 RunResult run_tool(const std::string &directory, const std::vector<std::string> &arguments,
                    long file_size_limit = 0);
 
 // The words that start the built tool, for tests that start it themselves: the emulator's when
-// the tests run under one, then the binary.
+// the tests run under one, then the binary. POSIX and WebAssembly (tool_command.cpp).
 std::vector<std::string> tool_command();
 
 } // namespace morvane::testing

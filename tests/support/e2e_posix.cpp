@@ -1,18 +1,9 @@
 #include "support/e2e.h"
 
-#include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#ifndef MORVANE_BINARY
-#define MORVANE_BINARY "morvane"
-#endif
-// A cross-built tool runs through the emulator, given as its words separated by blanks.
-#ifndef MORVANE_EMULATOR
-#define MORVANE_EMULATOR ""
-#endif
 
 namespace morvane::testing {
 
@@ -59,15 +50,6 @@ RunResult run_tool(const std::string &directory, const std::vector<std::string> 
   waitpid(child, &status, 0);
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
-}
-
-std::vector<std::string> tool_command() {
-  std::vector<std::string> words;
-  std::istringstream emulator(MORVANE_EMULATOR);
-  for (std::string word; emulator >> word;)
-    words.push_back(word);
-  words.push_back(MORVANE_BINARY);
-  return words;
 }
 
 } // namespace morvane::testing

@@ -2,8 +2,10 @@
 
 // The faults a test makes with what the host offers: a read-only file, another file system, and
 // the facilities some hosts lack. Each host has its own implementation beside this header
-// (host_faults_posix.cpp, host_faults_win32.cpp), which also makes and removes the tests'
-// directories (temp_dir.h) and runs a child process with a file size limit (file_size_limit.h).
+// (host_faults_posix.cpp, host_faults_win32.cpp; WebAssembly under Node takes the POSIX one),
+// which also makes and removes the tests' directories (temp_dir.h) and runs a child process with
+// a file size limit (file_size_limit.h); what each host lacks is in host_facilities_posix.cpp,
+// host_facilities_win32.cpp and host_facilities_wasm.cpp.
 
 #include <string>
 
@@ -23,6 +25,7 @@ enum class Facility {
   symbolic_links,       // links that the tests may make
   case_sensitive_names, // names told apart by case, so that a name resolves to a case variant
   byte_arguments,       // program arguments passed as bytes, whatever they are
+  byte_names,           // file names of any bytes, not only UTF-8 ones
   fifos,                // named pipes made in a directory as files are
 };
 

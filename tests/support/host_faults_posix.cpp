@@ -56,10 +56,6 @@ void make_fifo(const std::string &path) {
     throw std::runtime_error("cannot make the FIFO " + path);
 }
 
-std::string missing_facility(Facility) {
-  return {};
-}
-
 std::string other_file_system_root() {
   struct stat shm {};
   struct stat temp {};

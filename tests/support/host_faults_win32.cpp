@@ -67,24 +67,6 @@ void make_fifo(const std::string &path) {
   throw std::runtime_error("no FIFO can be made at " + path + " on Windows");
 }
 
-std::string missing_facility(Facility facility) {
-  switch (facility) {
-  case Facility::file_size_limit:
-    return "Windows has no file size limit for a child process to make a disk full";
-  case Facility::mode_bits:
-    return "Windows files have a read-only attribute, no permission bits";
-  case Facility::symbolic_links:
-    return "making symbolic links on Windows needs a privilege the tests do not assume";
-  case Facility::byte_arguments:
-    return "Windows passes arguments as UTF-16: bytes with no UTF-8 meaning cannot be passed";
-  case Facility::fifos:
-    return "Windows has no FIFOs in its directories: its named pipes live apart from files";
-  case Facility::case_sensitive_names:
-    return "Windows file systems ignore case themselves: every existing name is found as written";
-  }
-  return {};
-}
-
 std::string other_file_system_root() {
   // wine gives the whole Unix file system the drive Z:, on which /dev/shm is a memory file
   // system; a Windows machine may have no second drive at all.

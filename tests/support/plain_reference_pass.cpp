@@ -24,7 +24,7 @@ void collect_references() {
     const Text line(read_line(listing_file));
     scanner.summary_position = static_cast<Integer>(find_text(1, line, summary_marker));
     const Real number_value = text_value(part_of(line, number_field_start, number_field_width));
-    if (!(number_value > 0))
+    if (!above_zero(number_value))
       continue;
     const Integer n = round_to_integer(number_value);
     const Text search_text = search_text_of(line);
