@@ -34,6 +34,9 @@ struct Options {
   double unnumbered_fraction = 0.05; // of all lines
   std::uint64_t target_bytes = 0;    // when set, unnumbered lines fill the listing to this size
   std::uint64_t seed = 1;
+  long line_min = 0; // when set, code lines name labels until their length lies in min..max
+  long line_max = 0;
+  std::string prefix; // when set, the names are the prefix and a four-digit number from 0001
   std::string output_path;
   std::string names_path;
 };
@@ -361,7 +364,30 @@ void write_label_line(Listing &listing, Output &output, long number, const std::
   write_listing_line(output, listing.line);
 }
 
+// A code line of `line_min` to `line_max` bytes: a table of words naming labels.
+void write_long_code_line(Listing &listing, Output &output, long number) {
+  const Options &options = listing.options;
+  const auto length = static_cast<std::size_t>(
+      options.line_min +
+      static_cast<long>(random_below(
+          listing.random, static_cast<std::size_t>(options.line_max - options.line_min + 1))));
+  start_object_field(listing, 6);
+  append_line_number(listing, number);
+  listing.line.append(label_column_width, ' ');
+  listing.line.append("DW      ");
+  listing.line.append(random_name(listing));
+  while (listing.line.size() < length) {
+    listing.line.push_back(',');
+    listing.line.append(random_name(listing));
+  }
+  write_listing_line(output, listing.line);
+}
+
 void write_code_line(Listing &listing, Output &output, long number) {
+  if (listing.options.line_max != 0) {
+    write_long_code_line(listing, output, number);
+    return;
+  }
   const int name_count = draw_reference_count(listing);
   const bool data_table = name_count > 1 && random_chance(listing.random, 0.15);
   start_object_field(listing,
@@ -461,6 +487,14 @@ std::string make_name(Random &random, int length) {
 // range cannot give that many in reasonable time.
 std::vector<std::string> make_names(Random &random, const Options &options, long count) {
   std::vector<std::string> names;
+  if (!options.prefix.empty()) {
+    for (long k = 1; k <= count; ++k) {
+      std::string digits = std::to_string(k);
+      digits.insert(0, 4 - digits.size(), '0');
+      names.push_back(options.prefix + digits);
+    }
+    return names;
+  }
   std::unordered_set<std::string> taken;
   const long attempts_allowed = 1000 + 100 * count;
   const int length_choices = options.name_max - options.name_min + 1;
@@ -577,7 +611,10 @@ void print_usage() {
       "  --unnumbered F      share of all lines that are unnumbered (default 0.05)\n"
       "  --target-bytes B    instead of --unnumbered: fill with unnumbered lines to about B bytes\n"
       "  --huge              about 1 GB: 9999 numbered lines among a great many unnumbered ones\n"
-      "  --seed N            seed of the pseudo-random choices (default 1)\n",
+      "  --seed N            seed of the pseudo-random choices (default 1)\n"
+      "  --line-min B        with --line-max: code lines of B to B2 bytes, tables of names\n"
+      "  --line-max B2\n"
+      "  --prefix TEXT       names TEXT0001, TEXT0002 ... in place of random ones\n",
       stderr);
 }
 
@@ -610,6 +647,14 @@ bool parse_option(std::string_view name, std::string_view value, Options &option
     return parse_number(value, options.target_bytes);
   if (name == "--seed")
     return parse_number(value, options.seed);
+  if (name == "--line-min")
+    return parse_number(value, options.line_min);
+  if (name == "--line-max")
+    return parse_number(value, options.line_max);
+  if (name == "--prefix") {
+    options.prefix = value;
+    return !value.empty();
+  }
   if (name == "--output") {
     options.output_path = value;
     return !value.empty();
@@ -648,6 +693,10 @@ std::string_view options_fault(const Options &options) {
   if (options.references_per_line < 0 || options.comment_fraction < 0 ||
       options.unnumbered_fraction < 0 || options.unnumbered_fraction >= 1)
     return "--refs, --comments and --unnumbered must not be negative, --unnumbered below 1";
+  if (options.line_min < 0 || options.line_max < options.line_min || options.line_max > 32000)
+    return "line lengths must satisfy 0 <= --line-min <= --line-max <= 32000";
+  if (!options.prefix.empty() && (options.label_lines > 9999 || options.prefix.size() > 27))
+    return "--prefix takes at most 9999 labels and 27 characters";
   const long comments =
       std::lround(options.comment_fraction * static_cast<double>(options.numbered_lines));
   if (options.label_lines + comments > options.numbered_lines)

@@ -54,7 +54,8 @@ bool parse_arguments(int argc, char **argv, Arguments &arguments) {
 // table sized and every definition stored. False, with the reason printed, when the listing
 // does not suit the comparison.
 bool prepare_label_table(std::string_view listing_path) {
-  morvane::set_working_directory("");
+  // The process's own directory, which is always there to go back to.
+  static_cast<void>(morvane::set_working_directory(""));
   morvane::listing_name = morvane::Text(listing_path);
   morvane::load_mnemonics();
   morvane::count_labels();

@@ -86,7 +86,9 @@ std::string block_padding(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   using namespace morvane::fuzz;
-  morvane::set_working_directory(process_scratch().path);
+  // Fuzzing anywhere else would write its files into the directory the fuzzer was started in.
+  if (morvane::set_working_directory(process_scratch().path) != 0)
+    std::abort();
   return 0;
 }
 

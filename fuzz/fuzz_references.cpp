@@ -1,8 +1,9 @@
-// The fast reference pass against the plain one on listings made from the input: a few short
-// names built from few letters, so they overlap and repeat, some in small letters, some holding
-// ";"; entries that share names; lines that mention them in capitals and small letters, before
-// and after comments, with every kind of number field. Both passes must fill the same
-// reference_lines for every entry, and fail, if they fail, with the same number.
+// The fast reference pass against the plain one on listings made from the input: a few names
+// built from few letters, so they overlap and repeat, most short and some longer than the
+// matcher compares, some in small letters, some holding ";"; entries that share names; lines
+// that mention them in capitals and small letters, before and after comments, with every kind
+// of number field. Both passes must fill the same reference_lines for every entry, and fail,
+// if they fail, with the same number.
 
 #include "fuzz_support.h"
 
@@ -37,9 +38,11 @@ constexpr std::string_view separators = "  ,+[];\t";
 constexpr std::string_view number_fields[] = {" 0.4", "-0.3", "  -3", "    ", " 1E9", "&H10",
                                               "12AB", "32E3", "   0", "  .6", "1E-1", "-1E9"};
 
+// Mostly short names; one in eight longer than the matcher compares, up to 40 bytes.
 std::string make_name(FuzzedDataProvider &input) {
   std::string name;
-  const int length = input.ConsumeIntegralInRange(0, 8);
+  const int length = input.ConsumeIntegralInRange(0, 7) == 0 ? input.ConsumeIntegralInRange(30, 40)
+                                                             : input.ConsumeIntegralInRange(0, 8);
   for (int k = 0; k < length; ++k)
     name += name_letters[input.ConsumeIntegralInRange<std::size_t>(0, name_letters.size() - 1)];
   return name;
@@ -155,7 +158,9 @@ template <void (*pass)()> int failure_of() {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   using namespace morvane::fuzz;
-  morvane::set_working_directory(process_scratch().path);
+  // Fuzzing anywhere else would write its files into the directory the fuzzer was started in.
+  if (morvane::set_working_directory(process_scratch().path) != 0)
+    std::abort();
   return 0;
 }
 

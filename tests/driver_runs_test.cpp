@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace morvane::testing {
 namespace {
 
@@ -15,11 +17,21 @@ std::string unable_to_open(std::string_view name) {
   return banner() + "\nUnable to open " + std::string(name) + "\n\n";
 }
 
+// True where a backslash and a drive's ":" part a path, as "/" does everywhere.
+constexpr bool backslash_parts_paths() {
+#ifdef _WIN32
+  return true;
+#else
+  return false;
+#endif
+}
+
 struct NameCase {
   const char *what;
   std::vector<std::string> arguments;
   const char *listing_name;
-  bool beyond_utf8 = false; // arguments that are bytes with no UTF-8 meaning
+  bool beyond_utf8 = false;              // arguments that are bytes with no UTF-8 meaning
+  const char *windows_listing = nullptr; // the listing name where a backslash parts a path
 };
 
 class MissingListing : public ::testing::TestWithParam<NameCase> {};
@@ -29,7 +41,9 @@ TEST_P(MissingListing, NamesTheDerivedListingAndTouchesNothing) {
     MORVANE_SKIP_WITHOUT(Facility::byte_arguments);
   TempDir dir;
   const RunResult run = run_tool(dir.path, GetParam().arguments);
-  EXPECT_EQ(run.console, unable_to_open(GetParam().listing_name));
+  const bool windows_name = backslash_parts_paths() && GetParam().windows_listing != nullptr;
+  EXPECT_EQ(run.console,
+            unable_to_open(windows_name ? GetParam().windows_listing : GetParam().listing_name));
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_TRUE(files_in(dir.path).empty());
 }
@@ -38,8 +52,13 @@ const NameCase name_cases[] = {
     {"plain stem", {"foo"}, "FOO.LST"},
     {"extension dropped", {"foo.asm"}, "FOO.LST"},
     {"empty tail", {}, ".LST"},
-    {"dot in a directory cuts there", {"c:\\my.dir\\foo"}, "C:\\MY.LST"},
-    {"leading dot gives empty stem", {"..\\src\\foo"}, ".LST"},
+    {"dot in a backslashed directory",
+     {"c:\\my.dir\\foo"},
+     "C:\\MY.LST",
+     false,
+     "C:\\MY.DIR\\FOO.LST"},
+    {"leading dot and backslashes", {"..\\src\\foo"}, ".LST", false, "..\\SRC\\FOO.LST"},
+    {"dot in a directory", {"my.dir/foo.asm"}, "MY.DIR/FOO.LST"},
     {"trailing blank stays", {"foo "}, "FOO .LST"},
     {"words joined by one blank", {"foo", "bar"}, "FOO BAR.LST"},
     {"leading blanks dropped", {"  foo"}, "FOO.LST"},
@@ -47,6 +66,41 @@ const NameCase name_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(FileNames, MissingListing, ::testing::ValuesIn(name_cases),
+                         NameFromWhat{});
+
+// A command tail that names a listing through a path, run in work/ of a fresh directory.
+struct PathCase {
+  const char *what;
+  const char *tail;
+  const char *listing; // where the listing lies, from the fresh directory
+};
+
+class ListingThroughAPath : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(ListingThroughAPath, IsReadAndItsReportWrittenBesideIt) {
+  const PathCase &path = GetParam();
+  TempDir dir;
+  std::filesystem::create_directories(dir / "work/my.project");
+  std::filesystem::create_directories(dir / "src");
+  write_file(dir / path.listing, labelled_listing);
+  const RunResult run = run_tool(dir / "work", {path.tail});
+  EXPECT_EQ(run.console, banner() + counting_line(1) + ordinary_tail);
+  EXPECT_EQ(run.exit_status, 0);
+  std::string report = path.listing;
+  report.replace(report.size() - 4, 4, ".REF");
+  EXPECT_EQ(read_file(dir / path.listing), labelled_listing);
+  EXPECT_EQ(read_file(dir / report), "START         Code defined in line 1 \r\n    2\r\n\r\n");
+}
+
+const PathCase path_cases[] = {
+    {"extension dropped", "foo.asm", "work/FOO.LST"},
+    {"listing named", "FOO.LST", "work/FOO.LST"},
+    {"current directory", "./foo", "work/FOO.LST"},
+    {"parent directory", "../src/foo.asm", "src/FOO.LST"},
+    {"dot in a directory name", "my.project/foo", "work/my.project/FOO.LST"},
+};
+
+INSTANTIATE_TEST_SUITE_P(FileNames, ListingThroughAPath, ::testing::ValuesIn(path_cases),
                          NameFromWhat{});
 
 TEST(OpenChecks, ReadOnlyReportIsUnableToOpenAndKept) {

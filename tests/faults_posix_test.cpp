@@ -147,7 +147,16 @@ RunResult run_with_umask(mode_t mask, const std::string &directory) {
   return run;
 }
 
-class CreationMask : public ::testing::TestWithParam<mode_t> {};
+struct MaskCase {
+  const char *what;
+  mode_t mask;
+};
+
+void PrintTo(const MaskCase &c, std::ostream *out) {
+  *out << c.what;
+}
+
+class CreationMask : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(CreationMask, RunsAsUnderTheUsualMaskTwiceOver) {
   // The second run finds the listing renumbered by the first.
@@ -156,7 +165,7 @@ TEST_P(CreationMask, RunsAsUnderTheUsualMaskTwiceOver) {
   write_file(dir / "FOO.LST", out_of_order_listing);
   write_file(dir / "FOO.REF", "old report");
   for (int run_number = 1; run_number <= 2; ++run_number) {
-    const RunResult run = run_with_umask(GetParam(), dir.path);
+    const RunResult run = run_with_umask(GetParam().mask, dir.path);
     EXPECT_EQ(run.console, expected.run.console) << run_number;
     EXPECT_EQ(run.exit_status, 0) << run_number;
     EXPECT_EQ(files_in(dir.path), expected.files) << run_number;
@@ -170,7 +179,7 @@ TEST_P(CreationMask, OpenCheckLeavesNothingBehind) {
   const std::string listing = crlf_lines({listing_line(1, "; no label")}) + summary_line();
   TempDir dir;
   write_file(dir / "FOO.LST", listing);
-  const RunResult run = run_with_umask(GetParam(), dir.path);
+  const RunResult run = run_with_umask(GetParam().mask, dir.path);
   EXPECT_EQ(run.console, banner() + counting_line(0) +
                              "\nFOO.LST contains no labels, cross reference not neccessary.\n\n");
   EXPECT_EQ(run.exit_status, 0);
@@ -182,19 +191,17 @@ TEST_P(CreationMask, ScratchLeftByAFailureIsTheOwners) {
   TempDir dir;
   write_file(dir / "FOO.LST", out_of_order_listing);
   chmod((dir / "FOO.LST").c_str(), 0444);
-  const RunResult run = run_with_umask(GetParam(), dir.path);
+  const RunResult run = run_with_umask(GetParam().mask, dir.path);
   EXPECT_EQ(run.exit_status, 75);
   EXPECT_EQ(files_in(dir.path), (Files{{"FOO.LST", out_of_order_listing},
                                        {"TEMP.TXT", reference.files.at("FOO.LST")}}));
   EXPECT_EQ(mode_of(dir / "TEMP.TXT") & 0600, 0600U);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, CreationMask, ::testing::Values(0222, 0777),
-                         [](const auto &test_case) {
-                           char name[16];
-                           std::snprintf(name, sizeof name, "umask_%04o", test_case.param);
-                           return std::string(name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Faults, CreationMask,
+                         ::testing::Values(MaskCase{"umask 0222", 0222},
+                                           MaskCase{"umask 0777", 0777}),
+                         NameFromWhat());
 
 // ---- Entries named like the report
 
@@ -256,10 +263,19 @@ TEST(ReportNamedByALink, LinkToADeviceGoesAndTheDeviceStays) {
 
 // The report's name given to the listing itself, by a symbolic or a hard link: the open check
 // removes that name and the listing loses nothing.
-class ReportNamingTheListing : public ::testing::TestWithParam<bool> {};
+struct NamingCase {
+  const char *what;
+  bool symbolic;
+};
+
+void PrintTo(const NamingCase &c, std::ostream *out) {
+  *out << c.what;
+}
+
+class ReportNamingTheListing : public ::testing::TestWithParam<NamingCase> {};
 
 TEST_P(ReportNamingTheListing, ListingIsKeptWhole) {
-  const bool symbolic = GetParam();
+  const bool symbolic = GetParam().symbolic;
   TempDir dir;
   write_file(dir / "FOO.LST", labelled_listing);
   const std::string listing = dir / "FOO.LST";
@@ -273,10 +289,10 @@ TEST_P(ReportNamingTheListing, ListingIsKeptWhole) {
             (Files{{"FOO.LST", labelled_listing}, {"FOO.REF", labelled_report}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ReportNamingTheListing, ::testing::Bool(),
-                         [](const auto &test_case) {
-                           return std::string(test_case.param ? "symbolic_link" : "hard_link");
-                         });
+INSTANTIATE_TEST_SUITE_P(Faults, ReportNamingTheListing,
+                         ::testing::Values(NamingCase{"hard link", false},
+                                           NamingCase{"symbolic link", true}),
+                         NameFromWhat());
 
 // A run in `dir`, whose report name a FIFO or device of `file_type` has taken: "Unable to open"
 // at once (an open that blocked would end by the run's alarm instead), the entry kept.

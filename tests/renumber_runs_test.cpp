@@ -1,6 +1,7 @@
 // Whole runs on listings whose numbers do not rise steadily: the listing is renumbered in place,
 // and nothing is ever lost on the way.
 
+#include "support/case_names.h"
 #include "support/e2e.h"
 
 #include <cctype>
@@ -152,6 +153,48 @@ TEST(Renumbering, ListingOnAnotherFileSystemIsReplacedThere) {
   EXPECT_EQ(files_in(other.path),
             (Files{{"prog.lst", included_renumbered}, {"PROG.REF", included_report}}));
 }
+
+// A listing numbered 9999 and then 1, 2, 3, ... afresh (a 4-place field going round after 9999),
+// `lines` numbered lines in all: START on the first, a mention of it on the second.
+std::string numbered_afresh(int lines) {
+  std::vector<std::string> text = {listing_line(9999, "START NOP"), listing_line(1, "JMP START")};
+  for (int k = 2; k < lines; ++k)
+    text.push_back(listing_line((k - 1) % 9999 + 1, "NOP"));
+  return crlf_lines(text) + summary_line();
+}
+
+struct AfreshCase {
+  const char *what;
+  int lines;
+};
+
+void PrintTo(const AfreshCase &c, std::ostream *out) {
+  *out << c.what;
+}
+
+class NumberedAfresh : public ::testing::TestWithParam<AfreshCase> {};
+
+// The counting pass finds every line but the first out of order; the definition pass, reading
+// the renumbered listing, counts again from nothing and finds none.
+TEST_P(NumberedAfresh, RenumberedListingGivesItsReport) {
+  TempDir dir;
+  write_file(dir / "PROG.LST", numbered_afresh(GetParam().lines));
+  const RunResult run = run_tool(dir.path, {"prog"});
+  EXPECT_EQ(run.console, renumbering_console("PROG.LST", 1) + ordinary_tail);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(read_file(dir / "PROG.REF"), "START         Code defined in line 1 \r\n    2\r\n\r\n");
+  const std::string listing = read_file(dir / "PROG.LST");
+  EXPECT_TRUE(listing.starts_with(crlf_lines(
+      {listing_line(1, "START NOP"), listing_line(2, "JMP START"), listing_line(3, "NOP")})));
+  EXPECT_TRUE(listing.ends_with(listing_line("%" + std::to_string(GetParam().lines), "NOP") +
+                                "\r\n" + summary_line()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Renumbering, NumberedAfresh,
+                         ::testing::Values(AfreshCase{"22771 lines", 22771},
+                                           AfreshCase{"30000 lines", 30000},
+                                           AfreshCase{"32767 lines, the most numbers", 32767}),
+                         NameFromWhat());
 
 TEST(Renumbering, ReplacedListingKeepsItsPermissionBits) {
   MORVANE_SKIP_WITHOUT(Facility::mode_bits);

@@ -98,6 +98,20 @@ TEST(WindowsRuns, NamesTakeBackslashesAndADrive) {
   EXPECT_EQ(files_in(dir / "src"), (Files{{"prog.lst", renumbered}, {"PROG.REF", report}}));
 }
 
+TEST(WindowsRuns, DotInAFolderNameDoesNotCutTheStem) {
+  TempDir dir;
+  std::filesystem::create_directory(std::filesystem::u8path(dir / "first.last"));
+  write_file(dir / "first.last/foo.lst", listing);
+  // As under C:\Users\first.last\, or the folder a zip unpacks to.
+  std::string stem = dir.path + "\\first.last\\foo";
+  const RunResult run = run_tool(dir.path, {stem});
+  for (char &c : stem)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(run.console, renumbered_run(stem + ".LST"));
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(files_in(dir / "first.last"), (Files{{"foo.lst", renumbered}, {"FOO.REF", report}}));
+}
+
 TEST(WindowsRuns, DriveRelativeNameIsTakenFromTheDrivesCurrentFolder) {
   TempDir dir;
   write_file(dir / "PROG.LST", listing);

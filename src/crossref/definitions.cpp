@@ -56,9 +56,12 @@ std::string_view classify_label(std::string_view rest_text) {
 }
 
 void collect_definitions() {
-  open_input(listing_name, listing_file);
+  open_listing();
   scanner.label_count = 0;
   scanner.summary_position = 0;
+  // Counted afresh, as the counting pass counts them: a renumbered listing starts over from 1.
+  scanner.out_of_order_count = 0;
+  scanner.highest_line_number = 0;
   while (!summary_reached(scanner)) {
     read_listing_line();
     if (!scanner.is_label)

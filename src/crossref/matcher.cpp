@@ -5,8 +5,105 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <utility>
 
 namespace morvane {
+
+// The matcher finds a name where it would start: the first bytes of the text from a position
+// (at most four, the head) are looked up in a hash table of the names' heads, and only the
+// names with that head are compared further. A filter of a few bits per head passes over most
+// positions without a probe. Names longer than `longest_compared_name` are left to an
+// automaton that reads each byte of the text once, so that no name, however long and however
+// many share its head, makes a position cost more than a bounded amount.
+
+namespace {
+
+constexpr std::size_t longest_head = 4;
+// Longer names go to the automaton: comparing them at every position where their head stands
+// would cost their length each time.
+constexpr std::size_t longest_compared_name = 32;
+
+// A distinct name: its bytes in its set's `name_bytes`, the names given equal to it (`members`
+// from `first_member` up to the next distinct name's, the first of them also in `lead_member`),
+// the number of distinct names in its head group from it on, and the next name of its chain,
+// or -1: a name that every text holding this one holds too, found with it (for the compared
+// names the longest proper prefix in its group, for the automaton's the longest proper suffix).
+struct DistinctName {
+  std::uint32_t offset;
+  std::uint32_t length;
+  std::uint32_t first_member;
+  std::uint32_t lead_member;
+  std::uint32_t group_size;
+  std::int32_t next_in_chain;
+};
+
+// Names in byte order; one more entry at the end of `distinct` holds where the members end.
+struct NameSet {
+  std::vector<DistinctName> distinct;
+  std::vector<char> name_bytes;
+  std::vector<std::uint32_t> members; // given numbers, ascending within each distinct name
+};
+
+// A slot of the head table: the head's bytes (the first in the lowest byte) and, in `tag`, the
+// first distinct name of its group times 8 plus the head's length; a tag of 0 marks a free slot.
+struct HeadSlot {
+  std::uint32_t bytes = 0;
+  std::uint32_t tag = 0;
+};
+
+// The compared names' heads. Names that share their head (a head shorter than four bytes is a
+// whole name) form a group, a run in byte order.
+struct HeadTable {
+  std::vector<HeadSlot> heads; // open addressing, a power of two in size
+  // The names of one or two bytes, each a group of its own: per byte the distinct name of that
+  // one byte, then per pair of bytes (the first in the lowest byte) that of those two; -1 where
+  // there is none. Empty when there are no such names. (20% of the short-name benchmark against
+  // a probe of the head table for each.)
+  std::vector<std::int32_t> short_names;
+  bool has_three_byte_heads = false;
+  // Per distinct name of a group of several, the length of the prefix all names of the group
+  // share, and the eight bytes after it as a number (see `key_at`): a group is searched by
+  // these numbers first (21% of the shared-prefix benchmark against a binary search by the
+  // whole names). Only the group's first name's length is read.
+  std::vector<std::uint8_t> shared_lengths;
+  std::vector<std::uint64_t> group_keys;
+  // A bit per hash of a head of three or four bytes, and one per hash of the first three bytes
+  // of such a head, set for every such head. 2 to the power 32 - `filter_shift` bits.
+  std::vector<std::uint64_t> long_head_filter;
+  unsigned filter_shift = 32;
+};
+
+// A state of the automaton: the text read so far ends in the state's path from the start. Its
+// fallback is the state of the longest proper suffix of that path that is a path too; `output`
+// the longest distinct name that the path ends in, or -1.
+struct AutomatonState {
+  std::uint32_t fallback = 0;
+  std::int32_t output = -1;
+};
+
+// An edge of the automaton: from state `key / 256 - 1` on byte `key % 256`; a key of 0 marks a
+// free slot.
+struct EdgeSlot {
+  std::uint64_t key = 0;
+  std::uint32_t to = 0;
+};
+
+// The names too long to compare, as a trie of states (state 0 the start) with fallbacks.
+struct LongNameAutomaton {
+  NameSet names;
+  std::vector<AutomatonState> states;
+  std::vector<EdgeSlot> edges; // open addressing, a power of two in size
+};
+
+} // namespace
+
+struct MatcherTables {
+  NameSet compared;
+  HeadTable head;
+  LongNameAutomaton automaton;
+};
 
 namespace {
 
@@ -15,6 +112,8 @@ constexpr std::uint32_t length_bits = 3; // the head length in the low bits of a
 constexpr std::size_t three_bytes = 3;
 constexpr std::size_t filter_word_bits = 64;
 constexpr std::size_t word_bytes = sizeof(std::uint64_t);
+constexpr std::size_t one_byte_names = 256;
+constexpr std::size_t two_byte_names = 256 * 256;
 
 unsigned char byte_at(std::string_view text, std::size_t offset) {
   return static_cast<unsigned char>(text[offset]);
@@ -50,8 +149,13 @@ std::size_t head_length(std::string_view name) {
   return std::min(longest_head, name.size());
 }
 
-std::string_view text_of(const NameMatcher &matcher, const DistinctName &name) {
-  return {matcher.name_bytes.data() + name.offset, name.length};
+std::size_t common_length(std::string_view a, std::string_view b) {
+  const auto differs = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  return static_cast<std::size_t>(differs.first - a.begin());
+}
+
+std::string_view text_of(const NameSet &set, const DistinctName &name) {
+  return {set.name_bytes.data() + name.offset, name.length};
 }
 
 // ---- The head table and its filter
@@ -62,10 +166,10 @@ std::size_t slot_of(std::uint32_t bytes, std::size_t length, std::size_t slot_ma
 }
 
 // The first distinct name of the group whose head is the `length` bytes `bytes`, or -1.
-std::int32_t group_of(const NameMatcher &matcher, std::uint32_t bytes, std::size_t length) {
-  const std::size_t slot_mask = matcher.heads.size() - 1;
+std::int32_t group_of(const HeadTable &table, std::uint32_t bytes, std::size_t length) {
+  const std::size_t slot_mask = table.heads.size() - 1;
   for (std::size_t slot = slot_of(bytes, length, slot_mask);; slot = (slot + 1) & slot_mask) {
-    const HeadSlot &head = matcher.heads[slot];
+    const HeadSlot &head = table.heads[slot];
     if (head.tag == 0)
       return no_name;
     if (head.bytes == bytes && (head.tag & ((1U << length_bits) - 1)) == length)
@@ -85,41 +189,41 @@ FilterKey head_key(std::size_t length) {
   return length == three_bytes ? FilterKey::three_byte_head : FilterKey::four_byte_head;
 }
 
-std::size_t filter_bit(const NameMatcher &matcher, std::uint32_t bytes, FilterKey key) {
-  return static_cast<std::size_t>((bytes * static_cast<std::uint32_t>(key)) >>
-                                  matcher.filter_shift);
+std::size_t filter_bit(const HeadTable &table, std::uint32_t bytes, FilterKey key) {
+  return static_cast<std::size_t>((bytes * static_cast<std::uint32_t>(key)) >> table.filter_shift);
 }
 
 // False when no key of its kind is `bytes`.
-bool may_be(const NameMatcher &matcher, std::uint32_t bytes, FilterKey key) {
-  const std::size_t bit = filter_bit(matcher, bytes, key);
-  return (matcher.long_head_filter[bit / filter_word_bits] >> (bit % filter_word_bits) & 1U) != 0;
+bool may_be(const HeadTable &table, std::uint32_t bytes, FilterKey key) {
+  const std::size_t bit = filter_bit(table, bytes, key);
+  return (table.long_head_filter[bit / filter_word_bits] >> (bit % filter_word_bits) & 1U) != 0;
 }
 
-void set_filter_bit(NameMatcher &matcher, std::uint32_t bytes, FilterKey key) {
-  const std::size_t bit = filter_bit(matcher, bytes, key);
-  matcher.long_head_filter[bit / filter_word_bits] |= std::uint64_t{1} << (bit % filter_word_bits);
+void set_filter_bit(HeadTable &table, std::uint32_t bytes, FilterKey key) {
+  const std::size_t bit = filter_bit(table, bytes, key);
+  table.long_head_filter[bit / filter_word_bits] |= std::uint64_t{1} << (bit % filter_word_bits);
 }
 
-void add_head(NameMatcher &matcher, std::uint32_t bytes, std::size_t length,
+void add_head(HeadTable &table, std::uint32_t bytes, std::size_t length,
               std::uint32_t first_distinct) {
-  const std::size_t slot_mask = matcher.heads.size() - 1;
+  const std::size_t slot_mask = table.heads.size() - 1;
   std::size_t slot = slot_of(bytes, length, slot_mask);
-  while (matcher.heads[slot].tag != 0)
+  while (table.heads[slot].tag != 0)
     slot = (slot + 1) & slot_mask;
-  matcher.heads[slot] = {bytes,
-                         (first_distinct << length_bits) | static_cast<std::uint32_t>(length)};
-  matcher.head_lengths[bytes & 0xFFU] |= static_cast<std::uint8_t>(1U << (length - 1));
+  table.heads[slot] = {bytes, (first_distinct << length_bits) | static_cast<std::uint32_t>(length)};
   if (length < three_bytes) {
-    matcher.has_short_heads = true;
+    if (table.short_names.empty())
+      table.short_names.assign(one_byte_names + two_byte_names, no_name);
+    table.short_names[length == 1 ? bytes : one_byte_names + bytes] =
+        static_cast<std::int32_t>(first_distinct);
     return;
   }
-  set_filter_bit(matcher, bytes, head_key(length));
-  set_filter_bit(matcher, first_bytes(bytes, three_bytes), FilterKey::long_head_start);
-  matcher.has_three_byte_heads = matcher.has_three_byte_heads || length == three_bytes;
+  set_filter_bit(table, bytes, head_key(length));
+  set_filter_bit(table, first_bytes(bytes, three_bytes), FilterKey::long_head_start);
+  table.has_three_byte_heads = table.has_three_byte_heads || length == three_bytes;
 }
 
-// ---- Building
+// ---- Building the name sets
 
 // A name's number with its first eight bytes as one number (0 past its end), which decides its
 // place in byte order unless another name has the same eight.
@@ -129,7 +233,7 @@ struct Keyed {
 };
 
 // Stable sort by key, a byte at a time from the lowest: no comparison decides a branch, as those
-// of a comparison sort do at random.
+// of a comparison sort do at random (2% of the steady benchmark against std::stable_sort).
 void sort_by_key(std::vector<Keyed> &keyed) {
   std::vector<Keyed> sorted(keyed.size());
   for (unsigned shift = 0; shift < 64; shift += 8) {
@@ -146,15 +250,16 @@ void sort_by_key(std::vector<Keyed> &keyed) {
   }
 }
 
-// The numbers of the non-empty names in byte order of their names, equal names in ascending
-// order. The first eight bytes decide almost every place; names that share them are put in
-// order by all their bytes.
-std::vector<std::uint32_t> sorted_order(const std::vector<std::string_view> &names) {
+// The numbers of the names that `takes` accepts, in byte order of their names, equal names in
+// ascending order. The first eight bytes decide almost every place; names that share them are
+// put in order by all their bytes.
+template <typename Accepts>
+std::vector<std::uint32_t> sorted_order(const std::vector<std::string_view> &names, Accepts takes) {
   std::vector<Keyed> keyed;
   keyed.reserve(names.size());
   for (std::size_t number = 0; number < names.size(); ++number) {
     const std::string_view name = names[number];
-    if (name.empty())
+    if (!takes(name))
       continue;
     std::uint64_t key = 0;
     for (std::size_t k = 0; k < 8; ++k)
@@ -182,30 +287,41 @@ std::vector<std::uint32_t> sorted_order(const std::vector<std::string_view> &nam
   return order;
 }
 
-void collect_distinct(NameMatcher &matcher, const std::vector<std::string_view> &names) {
-  matcher.members = sorted_order(names);
-  // Made at their final size at once: growing would copy them and touch fresh pages each time.
+// The set of the names numbered in `order`, in that order, each distinct name once.
+NameSet collect_distinct(const std::vector<std::string_view> &names,
+                         std::vector<std::uint32_t> order) {
+  NameSet set;
+  set.members = std::move(order);
+  // Made at their final size at once: growing would copy them and touch fresh pages each time
+  // (10 page faults and 0.17 M instructions fewer on the steady benchmark).
   std::size_t total_length = 0;
-  for (const std::uint32_t member : matcher.members)
+  for (const std::uint32_t member : set.members)
     total_length += names[member].size();
-  matcher.name_bytes.reserve(total_length + word_bytes);
-  matcher.distinct.reserve(matcher.members.size() + 1);
+  set.name_bytes.reserve(total_length + word_bytes);
+  set.distinct.reserve(set.members.size() + 1);
   std::string_view previous;
-  for (std::size_t k = 0; k < matcher.members.size(); ++k) {
-    const std::string_view name = names[matcher.members[k]];
+  for (std::size_t k = 0; k < set.members.size(); ++k) {
+    const std::string_view name = names[set.members[k]];
     if (k != 0 && name == previous)
       continue;
-    const auto offset = static_cast<std::uint32_t>(matcher.name_bytes.size());
-    matcher.name_bytes.insert(matcher.name_bytes.end(), name.begin(), name.end());
-    matcher.distinct.push_back({offset, static_cast<std::uint32_t>(name.size()),
-                                static_cast<std::uint32_t>(k), matcher.members[k], 0, no_name});
+    const auto offset = static_cast<std::uint32_t>(set.name_bytes.size());
+    set.name_bytes.insert(set.name_bytes.end(), name.begin(), name.end());
+    set.distinct.push_back({offset, static_cast<std::uint32_t>(name.size()),
+                            static_cast<std::uint32_t>(k), set.members[k], 0, no_name});
     previous = name;
   }
-  matcher.distinct.push_back({static_cast<std::uint32_t>(matcher.name_bytes.size()), 0,
-                              static_cast<std::uint32_t>(matcher.members.size()), 0, 0, no_name});
+  set.distinct.push_back({static_cast<std::uint32_t>(set.name_bytes.size()), 0,
+                          static_cast<std::uint32_t>(set.members.size()), 0, 0, no_name});
   // Room behind the last name for a comparison a word at a time.
-  matcher.name_bytes.insert(matcher.name_bytes.end(), word_bytes, '\0');
+  set.name_bytes.insert(set.name_bytes.end(), word_bytes, '\0');
+  return set;
 }
+
+std::size_t distinct_count(const NameSet &set) {
+  return set.distinct.size() - 1;
+}
+
+// ---- Building the head table of the compared names
 
 bool same_head(std::string_view a, std::string_view b) {
   return head_length(a) == head_length(b) &&
@@ -215,80 +331,243 @@ bool same_head(std::string_view a, std::string_view b) {
 // Names with one head stand together in byte order; within a group the names that are prefixes
 // of a name are those on the stack of prefixes when it comes. Each name learns how many names
 // of its group follow from it on; only the first one's count is read.
-void form_groups(NameMatcher &matcher) {
-  const std::size_t count = matcher.distinct.size() - 1;
+void form_groups(NameSet &set) {
+  const std::size_t count = distinct_count(set);
   std::vector<std::int32_t> prefixes;
   std::size_t group_start = 0;
   for (std::size_t d = 0; d <= count; ++d) {
-    const std::string_view name = d < count ? text_of(matcher, matcher.distinct[d]) : "";
-    if (d == count || (d != 0 && !same_head(text_of(matcher, matcher.distinct[d - 1]), name))) {
+    const std::string_view name = d < count ? text_of(set, set.distinct[d]) : "";
+    if (d == count || (d != 0 && !same_head(text_of(set, set.distinct[d - 1]), name))) {
       for (std::size_t member = group_start; member < d; ++member)
-        matcher.distinct[member].group_size = static_cast<std::uint32_t>(d - member);
+        set.distinct[member].group_size = static_cast<std::uint32_t>(d - member);
       group_start = d;
       prefixes.clear();
     }
     if (d == count)
       break;
     while (!prefixes.empty() &&
-           !name.starts_with(
-               text_of(matcher, matcher.distinct[static_cast<std::size_t>(prefixes.back())])))
+           !name.starts_with(text_of(set, set.distinct[static_cast<std::size_t>(prefixes.back())])))
       prefixes.pop_back();
     if (!prefixes.empty())
-      matcher.distinct[d].shorter_prefix = prefixes.back();
+      set.distinct[d].next_in_chain = prefixes.back();
     prefixes.push_back(static_cast<std::int32_t>(d));
   }
 }
 
+// Eight bytes of `text` from `offset` as one number, the first the most significant, 0 past its
+// end. Between two texts that share their first `offset` bytes, byte order decides as their
+// numbers do where these differ.
+std::uint64_t key_at(std::string_view text, std::size_t offset) {
+  std::uint64_t key = 0;
+  if (text.size() >= offset + word_bytes) {
+    for (std::size_t k = 0; k < word_bytes; ++k)
+      key = (key << 8) | byte_at(text, offset + k);
+    return key;
+  }
+  for (std::size_t k = 0; k < word_bytes; ++k)
+    key = (key << 8) | (offset + k < text.size() ? byte_at(text, offset + k) : 0U);
+  return key;
+}
+
+// The shared prefix of each group and every name's number after it. In byte order the prefix
+// all names of a group share is the one its first and last share.
+void key_groups(const NameSet &set, HeadTable &table) {
+  const std::size_t count = distinct_count(set);
+  table.shared_lengths.assign(count, 0);
+  table.group_keys.assign(count, 0);
+  for (std::size_t first = 0; first < count; first += set.distinct[first].group_size) {
+    const std::size_t end = first + set.distinct[first].group_size;
+    if (end - first == 1)
+      continue;
+    const std::string_view lead = text_of(set, set.distinct[first]);
+    const std::string_view last = text_of(set, set.distinct[end - 1]);
+    const std::size_t shared = common_length(lead, last);
+    table.shared_lengths[first] = static_cast<std::uint8_t>(shared);
+    for (std::size_t d = first; d < end; ++d)
+      table.group_keys[d] = key_at(text_of(set, set.distinct[d]), shared);
+  }
+}
+
 // At most seven heads in ten slots keeps the probe sequences short; 64 filter bits to a
-// head, which sets two, leave about one bit in 33 set.
-void fill_head_table(NameMatcher &matcher) {
-  const std::size_t count = matcher.distinct.size() - 1;
+// head, which sets two, leave about one bit in 33 set (16 bits took 3% longer on the steady
+// benchmark, 32 the same).
+HeadTable head_table_of(const NameSet &set) {
+  HeadTable table;
+  const std::size_t count = distinct_count(set);
   std::size_t groups = 0;
-  for (std::size_t d = 0; d < count; d += matcher.distinct[d].group_size)
+  for (std::size_t d = 0; d < count; d += set.distinct[d].group_size)
     ++groups;
-  matcher.heads.assign(std::bit_ceil(groups * 10 / 7 + 1), HeadSlot{});
+  table.heads.assign(std::bit_ceil(groups * 10 / 7 + 1), HeadSlot{});
   const std::size_t filter_size =
       std::bit_ceil(std::max<std::size_t>(groups * 64, filter_word_bits));
-  matcher.filter_shift = 32U - static_cast<unsigned>(std::countr_zero(filter_size));
-  matcher.long_head_filter.assign(filter_size / filter_word_bits, 0);
-  for (std::size_t d = 0; d < count; d += matcher.distinct[d].group_size) {
-    const std::string_view name = text_of(matcher, matcher.distinct[d]);
-    add_head(matcher, head_bytes(name, 0), head_length(name), static_cast<std::uint32_t>(d));
+  table.filter_shift = 32U - static_cast<unsigned>(std::countr_zero(filter_size));
+  table.long_head_filter.assign(filter_size / filter_word_bits, 0);
+  for (std::size_t d = 0; d < count; d += set.distinct[d].group_size) {
+    const std::string_view name = text_of(set, set.distinct[d]);
+    add_head(table, head_bytes(name, 0), head_length(name), static_cast<std::uint32_t>(d));
   }
+  key_groups(set, table);
+  return table;
+}
+
+// ---- The automaton of the long names
+
+std::uint64_t edge_key(std::uint32_t from, unsigned char byte) {
+  return ((std::uint64_t{from} + 1) << 8) | byte;
+}
+
+std::size_t edge_slot_of(std::uint64_t key, std::size_t slot_mask) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & slot_mask;
+}
+
+// The state reached from `from` on `byte`, or -1 when no name goes on that way.
+std::int64_t edge_to(const LongNameAutomaton &automaton, std::uint32_t from, unsigned char byte) {
+  const std::uint64_t key = edge_key(from, byte);
+  const std::size_t slot_mask = automaton.edges.size() - 1;
+  for (std::size_t slot = edge_slot_of(key, slot_mask);; slot = (slot + 1) & slot_mask) {
+    const EdgeSlot &edge = automaton.edges[slot];
+    if (edge.key == key)
+      return edge.to;
+    if (edge.key == 0)
+      return -1;
+  }
+}
+
+void add_edge(LongNameAutomaton &automaton, std::uint32_t from, unsigned char byte,
+              std::uint32_t to) {
+  const std::uint64_t key = edge_key(from, byte);
+  const std::size_t slot_mask = automaton.edges.size() - 1;
+  std::size_t slot = edge_slot_of(key, slot_mask);
+  while (automaton.edges[slot].key != 0)
+    slot = (slot + 1) & slot_mask;
+  automaton.edges[slot] = {key, to};
+}
+
+// The state after `from` has read `byte`: the edge of the longest suffix that has one.
+std::uint32_t step(const LongNameAutomaton &automaton, std::uint32_t from, unsigned char byte) {
+  for (std::uint32_t state = from;; state = automaton.states[state].fallback) {
+    const std::int64_t to = edge_to(automaton, state, byte);
+    if (to >= 0)
+      return static_cast<std::uint32_t>(to);
+    if (state == 0)
+      return 0;
+  }
+}
+
+// Where a state of the trie came from, kept while the fallbacks are made.
+struct TrieStep {
+  std::uint32_t parent;
+  unsigned char byte;
+  std::uint32_t depth;
+};
+
+// The states of the trie of the set's names: in byte order a name adds one for each byte after
+// those it shares with the name before it.
+std::size_t trie_size(const NameSet &names) {
+  std::size_t states = 1;
+  std::string_view previous;
+  for (std::size_t d = 0; d < distinct_count(names); ++d) {
+    const std::string_view name = text_of(names, names.distinct[d]);
+    states += name.size() - common_length(name, previous);
+    previous = name;
+  }
+  return states;
+}
+
+// The states other than the start in order of depth, by a count of each depth.
+std::vector<std::uint32_t> by_depth(const std::vector<TrieStep> &steps, std::size_t deepest) {
+  std::vector<std::size_t> starts(deepest + 2, 0);
+  for (std::size_t state = 1; state < steps.size(); ++state)
+    ++starts[steps[state].depth + 1];
+  for (std::size_t depth = 1; depth < starts.size(); ++depth)
+    starts[depth] += starts[depth - 1];
+  std::vector<std::uint32_t> order(steps.size() - 1);
+  for (std::size_t state = 1; state < steps.size(); ++state)
+    order[starts[steps[state].depth]++] = static_cast<std::uint32_t>(state);
+  return order;
+}
+
+// The trie of the set's names, then each state's fallback and output in order of depth: a
+// fallback is shallower than its state, so it is complete when its state comes. A name's next
+// in its chain is the output of its state's fallback: the longest name it ends in. The tables
+// are made at their final size: at most seven edges in ten slots.
+LongNameAutomaton automaton_of(NameSet set) {
+  LongNameAutomaton automaton;
+  automaton.names = std::move(set);
+  const NameSet &names = automaton.names;
+  const std::size_t states = trie_size(names);
+  automaton.states.reserve(states);
+  automaton.states.emplace_back();
+  automaton.edges.assign(std::bit_ceil(states * 10 / 7 + 1), EdgeSlot{});
+  std::vector<TrieStep> steps;
+  steps.reserve(states);
+  steps.push_back({0, 0, 0});
+  std::size_t deepest = 0;
+  for (std::size_t d = 0; d < distinct_count(names); ++d) {
+    const std::string_view name = text_of(names, names.distinct[d]);
+    std::uint32_t state = 0;
+    for (std::size_t k = 0; k < name.size(); ++k) {
+      const std::int64_t to = edge_to(automaton, state, byte_at(name, k));
+      if (to >= 0) {
+        state = static_cast<std::uint32_t>(to);
+        continue;
+      }
+      const auto added = static_cast<std::uint32_t>(automaton.states.size());
+      automaton.states.emplace_back();
+      steps.push_back({state, byte_at(name, k), steps[state].depth + 1});
+      add_edge(automaton, state, byte_at(name, k), added);
+      state = added;
+    }
+    automaton.states[state].output = static_cast<std::int32_t>(d);
+    deepest = std::max(deepest, name.size());
+  }
+  for (const std::uint32_t state : by_depth(steps, deepest)) {
+    const TrieStep &from = steps[state];
+    AutomatonState &current = automaton.states[state];
+    current.fallback =
+        from.parent == 0 ? 0 : step(automaton, automaton.states[from.parent].fallback, from.byte);
+    const std::int32_t inherited = automaton.states[current.fallback].output;
+    if (current.output == no_name)
+      current.output = inherited;
+    else
+      automaton.names.distinct[static_cast<std::size_t>(current.output)].next_in_chain = inherited;
+  }
+  return automaton;
 }
 
 // ---- Finding
 
-// What every step of one search shares: the matcher, the text, and where found names go.
+// What every step of one search shares: the set searched, the text, and where found names go.
 struct Search {
-  const NameMatcher &matcher;
+  const NameSet &names;
   std::string_view text;
-  std::uint32_t text_stamp;
-  std::vector<std::uint32_t> &stamp;
-  std::vector<int> &found;
+  NameSearch &record;
+  const HeadTable *head; // of the compared names
 };
 
-// Appends distinct name `d` and the names below it on its prefix chain, up to the first one
-// already stamped for this text: that one had its whole chain stamped with it.
+// Appends distinct name `d` and the names after it on its chain, up to the first one already
+// stamped for this text: that one had its whole chain stamped with it.
 void report_chain(const Search &search, std::int32_t d) {
-  const NameMatcher &matcher = search.matcher;
+  const NameSet &names = search.names;
+  NameSearch &record = search.record;
   while (d != no_name) {
     const auto at = static_cast<std::size_t>(d);
-    const DistinctName &name = matcher.distinct[at];
-    if (search.stamp[name.lead_member] == search.text_stamp)
+    const DistinctName &name = names.distinct[at];
+    if (record.stamps[name.lead_member] == record.stamp)
       return;
-    for (std::uint32_t k = name.first_member; k < matcher.distinct[at + 1].first_member; ++k) {
-      search.stamp[matcher.members[k]] = search.text_stamp;
-      search.found.push_back(static_cast<int>(matcher.members[k]));
+    for (std::uint32_t k = name.first_member; k < names.distinct[at + 1].first_member; ++k) {
+      record.stamps[names.members[k]] = record.stamp;
+      record.found.push_back(static_cast<int>(names.members[k]));
     }
-    d = matcher.distinct[at].shorter_prefix;
+    d = name.next_in_chain;
   }
 }
 
 // Whether `rest` begins with `name`, whose first `known` bytes it is known to hold. Most names
 // are short: the bytes after those are compared eight at a time where the text has eight to
 // read (a name in `name_bytes` has room behind it), which decides one branch whatever the
-// name's length, and one by one at the text's end.
+// name's length, and one by one at the text's end (5% of the steady benchmark against a byte
+// loop).
 bool begins_with(std::string_view rest, std::string_view name, std::size_t known) {
   if (name.size() > rest.size())
     return false;
@@ -312,58 +591,88 @@ bool begins_with(std::string_view rest, std::string_view name, std::size_t known
   return true;
 }
 
-std::size_t common_length(std::string_view a, std::string_view b) {
-  const auto differs = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-  return static_cast<std::size_t>(differs.first - a.begin());
+// The first of the `count` (at least one) numbers from `keys` not below `key`. Which half the
+// search goes on in is not to be foreseen, so it is chosen without a branch (with the test of
+// the name found as a prefix a word at a time, a fifth of the shared-prefix benchmark's time
+// against std::lower_bound and a byte loop).
+std::size_t first_not_below(const std::uint64_t *keys, std::size_t count, std::uint64_t key) {
+  const std::uint64_t *base = keys;
+  for (std::size_t left = count; left > 1;) {
+    const std::size_t half = left / 2;
+    base = base[half] < key ? base + half : base;
+    left -= half;
+  }
+  return static_cast<std::size_t>(base - keys) + (*base < key ? 1 : 0);
 }
 
 // Reports the names of the group from distinct name `first` that `rest` begins with; `rest`
-// begins with the group's head. In a larger group the longest of them is a prefix of the last
-// name not above `rest` in byte order, and so lies on that name's prefix chain.
+// begins with the group's head. In a larger group, none when `rest` lacks the prefix the group
+// shares; else the longest of them is a prefix of the last name not above `rest` in byte
+// order, and so lies on that name's chain. That name is found by the numbers of the bytes
+// after the shared prefix, and by whole names only among those whose number is the text's. No
+// compared name is longer than `longest_compared_name`, which bounds the comparisons and the
+// chain.
 void find_in_group(const Search &search, std::size_t first, std::string_view rest) {
-  const NameMatcher &matcher = search.matcher;
-  const DistinctName &lead = matcher.distinct[first];
+  const NameSet &names = search.names;
+  const DistinctName &lead = names.distinct[first];
   if (lead.group_size == 1) {
-    if (begins_with(rest, text_of(matcher, lead), longest_head))
+    if (begins_with(rest, text_of(names, lead), longest_head))
       report_chain(search, static_cast<std::int32_t>(first));
     return;
   }
-  const auto group = matcher.distinct.begin() + static_cast<std::ptrdiff_t>(first);
-  const auto above = std::upper_bound(group, group + lead.group_size, rest,
-                                      [&matcher](std::string_view text, const DistinctName &name) {
-                                        return text < text_of(matcher, name);
+  const std::string_view bounded = rest.substr(0, longest_compared_name + 1);
+  const std::size_t shared = search.head->shared_lengths[first];
+  if (!begins_with(bounded, text_of(names, lead).substr(0, shared), longest_head))
+    return;
+  const std::uint64_t *const keys = search.head->group_keys.data() + first;
+  const std::uint64_t key = key_at(bounded, shared);
+  const std::size_t key_begin = first_not_below(keys, lead.group_size, key);
+  std::size_t key_end = key_begin;
+  if (key_begin != lead.group_size && keys[key_begin] == key)
+    key_end =
+        key == std::numeric_limits<std::uint64_t>::max()
+            ? lead.group_size
+            : key_begin + first_not_below(keys + key_begin, lead.group_size - key_begin, key + 1);
+  const auto group = names.distinct.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto above = std::upper_bound(group + static_cast<std::ptrdiff_t>(key_begin),
+                                      group + static_cast<std::ptrdiff_t>(key_end), bounded,
+                                      [&names](std::string_view text, const DistinctName &name) {
+                                        return text < text_of(names, name);
                                       });
   if (above == group)
     return;
-  auto d = static_cast<std::int32_t>(above - 1 - matcher.distinct.begin());
-  const std::size_t matched =
-      common_length(text_of(matcher, matcher.distinct[static_cast<std::size_t>(d)]), rest);
-  while (d != no_name && matcher.distinct[static_cast<std::size_t>(d)].length > matched)
-    d = matcher.distinct[static_cast<std::size_t>(d)].shorter_prefix;
+  auto d = static_cast<std::int32_t>(above - 1 - names.distinct.begin());
+  const std::string_view below = text_of(names, names.distinct[static_cast<std::size_t>(d)]);
+  if (!begins_with(bounded, below, longest_head)) {
+    const std::size_t matched = common_length(below, bounded);
+    while (d != no_name && names.distinct[static_cast<std::size_t>(d)].length > matched)
+      d = names.distinct[static_cast<std::size_t>(d)].next_in_chain;
+  }
   report_chain(search, d);
 }
 
 // A head of `length` bytes at `start`, whose bytes are `bytes`.
-void find_head(const Search &search, std::size_t start, std::uint32_t bytes, std::size_t length) {
-  const std::int32_t first = group_of(search.matcher, first_bytes(bytes, length), length);
+void find_head(const Search &search, const HeadTable &table, std::size_t start, std::uint32_t bytes,
+               std::size_t length) {
+  const std::int32_t first = group_of(table, first_bytes(bytes, length), length);
   if (first != no_name)
     find_in_group(search, static_cast<std::size_t>(first), search.text.substr(start));
 }
 
-constexpr unsigned short_lengths = 0b0011; // bits of head_lengths for heads of one or two bytes
-
-// The names of one or two bytes: looked up where the byte table says one may start.
-void find_short_names(const Search &search) {
-  const NameMatcher &matcher = search.matcher;
+// The names of one or two bytes, looked up at each position by its byte and by its pair.
+void find_short_names(const Search &search, const HeadTable &table) {
   const std::string_view text = search.text;
+  const std::int32_t *const short_names = table.short_names.data();
   for (std::size_t start = 0; start < text.size(); ++start) {
-    const unsigned lengths = matcher.head_lengths[byte_at(text, start)] & short_lengths;
-    if (lengths == 0)
-      continue;
-    const std::uint32_t bytes = head_bytes(text, start);
-    for (std::size_t length = 1; length < three_bytes && length <= text.size() - start; ++length)
-      if ((lengths >> (length - 1) & 1U) != 0)
-        find_head(search, start, bytes, length);
+    const unsigned first = byte_at(text, start);
+    if (short_names[first] != no_name)
+      report_chain(search, short_names[first]);
+    if (start + 1 == text.size())
+      break;
+    const std::int32_t pair =
+        short_names[one_byte_names + (first | unsigned{byte_at(text, start + 1)} << 8)];
+    if (pair != no_name)
+      report_chain(search, pair);
   }
 }
 
@@ -373,63 +682,121 @@ constexpr std::size_t candidate_run = 64;
 // The positions from `first` up to `end` (at most a run) whose first three bytes may start a
 // head of three or four bytes, as offsets from `first`; their count. Most positions start none,
 // and which do is not to be foreseen, so the test decides no branch: every position is written
-// and only a candidate counted.
-std::size_t gather_candidates(const NameMatcher &matcher, std::string_view text, std::size_t first,
+// and only a candidate counted (7% of the steady benchmark against a branch per position).
+std::size_t gather_candidates(const HeadTable &table, std::string_view text, std::size_t first,
                               std::size_t end, std::array<std::uint8_t, candidate_run> &offsets) {
   std::size_t count = 0;
   for (std::size_t start = first; start < end; ++start) {
     const std::uint32_t first_three =
         first_bytes(four_bytes_at(bytes_of(text) + start), three_bytes);
     offsets[count] = static_cast<std::uint8_t>(start - first);
-    count += may_be(matcher, first_three, FilterKey::long_head_start) ? 1 : 0;
+    count += may_be(table, first_three, FilterKey::long_head_start) ? 1 : 0;
   }
   return count;
 }
 
-// The longer names: looked up where the filter lets the three or four bytes from a position
+// The longer heads: looked up where the filter lets the three or four bytes from a position
 // through, after one test of their first three has passed most positions over. The last three
 // positions have no room for four.
-void find_long_names(const Search &search) {
-  const NameMatcher &matcher = search.matcher;
+void find_long_heads(const Search &search, const HeadTable &table) {
   const std::string_view text = search.text;
   const auto look_up = [&](std::size_t start, std::uint32_t bytes, std::size_t length) {
-    if (may_be(matcher, bytes, head_key(length)))
-      find_head(search, start, bytes, length);
+    if (may_be(table, bytes, head_key(length)))
+      find_head(search, table, start, bytes, length);
   };
   const std::size_t four_byte_end = text.size() < longest_head ? 0 : text.size() - longest_head + 1;
   std::array<std::uint8_t, candidate_run> offsets{};
   for (std::size_t first = 0; first < four_byte_end; first += candidate_run) {
     const std::size_t end = std::min(first + candidate_run, four_byte_end);
-    const std::size_t count = gather_candidates(matcher, text, first, end, offsets);
+    const std::size_t count = gather_candidates(table, text, first, end, offsets);
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t start = first + offsets[k];
       const std::uint32_t bytes = four_bytes_at(bytes_of(text) + start);
       look_up(start, bytes, longest_head);
-      if (matcher.has_three_byte_heads)
+      if (table.has_three_byte_heads)
         look_up(start, first_bytes(bytes, three_bytes), three_bytes);
     }
   }
   for (std::size_t start = four_byte_end;
-       start + three_bytes <= text.size() && matcher.has_three_byte_heads; ++start)
+       start + three_bytes <= text.size() && table.has_three_byte_heads; ++start)
     look_up(start, head_bytes(text, start), three_bytes);
+}
+
+// The long names: the automaton reads the text once; at each byte the names that end there are
+// the output of its state and that name's chain.
+void find_long_names(const Search &search, const LongNameAutomaton &automaton) {
+  std::uint32_t state = 0;
+  for (const char byte : search.text) {
+    state = step(automaton, state, static_cast<unsigned char>(byte));
+    const std::int32_t output = automaton.states[state].output;
+    if (output != no_name)
+      report_chain(search, output);
+  }
+}
+
+// Stamps tell the texts apart; when they run out every name is unstamped.
+void next_stamp(NameSearch &search) {
+  ++search.stamp;
+  if (search.stamp != 0)
+    return;
+  std::fill(search.stamps.begin(), search.stamps.end(), 0U);
+  search.stamp = 1;
+}
+
+template <typename T> std::size_t bytes_of(const std::vector<T> &column) {
+  return column.capacity() * sizeof(T);
+}
+
+std::size_t set_bytes(const NameSet &set) {
+  return bytes_of(set.distinct) + bytes_of(set.name_bytes) + bytes_of(set.members);
 }
 
 } // namespace
 
 NameMatcher build_matcher(const std::vector<std::string_view> &names) {
+  auto tables = std::make_shared<MatcherTables>();
+  const auto is_compared = [](std::string_view name) {
+    return !name.empty() && name.size() <= longest_compared_name;
+  };
+  const auto is_long = [](std::string_view name) { return name.size() > longest_compared_name; };
+  tables->compared = collect_distinct(names, sorted_order(names, is_compared));
+  form_groups(tables->compared);
+  tables->head = head_table_of(tables->compared);
+  NameSet long_names = collect_distinct(names, sorted_order(names, is_long));
+  if (distinct_count(long_names) != 0)
+    tables->automaton = automaton_of(std::move(long_names));
   NameMatcher matcher;
-  collect_distinct(matcher, names);
-  form_groups(matcher);
-  fill_head_table(matcher);
+  matcher.tables = std::move(tables);
+  matcher.name_count = names.size();
   return matcher;
 }
 
-void find_names(const NameMatcher &matcher, std::string_view text, std::uint32_t text_stamp,
-                std::vector<std::uint32_t> &stamp, std::vector<int> &found) {
-  const Search search{matcher, text, text_stamp, stamp, found};
-  if (matcher.has_short_heads)
-    find_short_names(search);
-  find_long_names(search);
+std::size_t matcher_bytes(const NameMatcher &matcher) {
+  const MatcherTables &tables = *matcher.tables;
+  return set_bytes(tables.compared) + bytes_of(tables.head.heads) +
+         bytes_of(tables.head.short_names) + bytes_of(tables.head.shared_lengths) +
+         bytes_of(tables.head.group_keys) + bytes_of(tables.head.long_head_filter) +
+         set_bytes(tables.automaton.names) + bytes_of(tables.automaton.states) +
+         bytes_of(tables.automaton.edges);
+}
+
+NameSearch start_search(const NameMatcher &matcher) {
+  NameSearch search;
+  search.stamps.assign(matcher.name_count, 0U);
+  search.found.reserve(matcher.name_count); // a text finds each name once at most
+  return search;
+}
+
+void find_names(const NameMatcher &matcher, std::string_view text, NameSearch &search) {
+  const MatcherTables &tables = *matcher.tables;
+  next_stamp(search);
+  search.found.clear();
+  const Search compared{tables.compared, text, search, &tables.head};
+  if (!tables.head.short_names.empty())
+    find_short_names(compared, tables.head);
+  find_long_heads(compared, tables.head);
+  if (!tables.automaton.states.empty())
+    find_long_names(Search{tables.automaton.names, text, search, nullptr}, tables.automaton);
 }
 
 } // namespace morvane

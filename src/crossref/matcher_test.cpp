@@ -1,10 +1,12 @@
 #include "crossref/matcher.h"
 
+#include "support/case_names.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
-#include <ostream>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -17,11 +19,10 @@ namespace {
 std::vector<std::string> found_in(const std::vector<std::string_view> &names,
                                   std::string_view text) {
   const NameMatcher matcher = build_matcher(names);
-  std::vector<std::uint32_t> stamp(names.size(), 0);
-  std::vector<int> found;
-  find_names(matcher, text, 1, stamp, found);
+  NameSearch search = start_search(matcher);
+  find_names(matcher, text, search);
   std::vector<std::string> found_names;
-  for (const int name : found)
+  for (const int name : search.found)
     found_names.emplace_back(names[static_cast<std::size_t>(name)]);
   return found_names;
 }
@@ -31,17 +32,30 @@ std::vector<std::string> sorted(std::vector<std::string> texts) {
   return texts;
 }
 
+// The numbers of the names that a plain search finds in `text`, ascending.
+std::vector<int> plainly_found(const std::vector<std::string_view> &names, std::string_view text) {
+  std::vector<int> expected;
+  for (std::size_t name = 0; name < names.size(); ++name)
+    if (!names[name].empty() && text.find(names[name]) != std::string_view::npos)
+      expected.push_back(static_cast<int>(name));
+  return expected;
+}
+
+std::vector<int> sorted(std::vector<int> numbers) {
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+std::string repeated(std::size_t count, char byte) {
+  return std::string(count, byte);
+}
+
 struct MatchCase {
-  const char *name;
+  const char *what;
   std::vector<std::string_view> names;
   std::string text;
   std::vector<std::string> found; // sorted
 };
-
-// Test parameters print as their case names.
-void PrintTo(const MatchCase &c, std::ostream *out) {
-  *out << c.name;
-}
 
 class FindNamesTest : public ::testing::TestWithParam<MatchCase> {};
 
@@ -50,118 +64,177 @@ TEST_P(FindNamesTest, ReportsEveryNameInTheTextOnce) {
   EXPECT_EQ(sorted(found_in(c.names, c.text)), c.found);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FindNamesTest,
-    ::testing::Values(
-        MatchCase{"NoNames", {}, " MOV AX,BX ", {}}, MatchCase{"EmptyText", {"A"}, "", {}},
-        MatchCase{"AnEmptyNameIsNeverReported", {"", "AB", ""}, " AB ", {"AB"}},
-        MatchCase{"NameEqualToTheWholeText", {"BUF"}, "BUF", {"BUF"}},
-        MatchCase{"NameLongerThanTheText", {"BUFFER"}, "BUF", {}},
-        MatchCase{"NameInsideALongerWord", {"BUF"}, " MOV AX,BUFFER ", {"BUF"}},
-        MatchCase{"OverlappingNames", {"AB", "BC"}, "ABC", {"AB", "BC"}},
-        MatchCase{"SuffixesOfEachOther", {"ABC", "BC", "C"}, " ABC ", {"ABC", "BC", "C"}},
-        MatchCase{"PrefixesOfEachOther", {"A", "AB", "ABC"}, " AB ", {"A", "AB"}},
-        MatchCase{"RepeatedNameOnce", {"A"}, "AAAA", {"A"}},
-        MatchCase{"FailureLinkKeepsAPartialMatch", {"ABAB", "BAC"}, "ABABAC", {"ABAB", "BAC"}},
-        MatchCase{"OutputLinkSkipsUnnamedNodes",
-                  {"HE", "SHE", "HIS", "HERS"},
-                  "USHERS",
-                  {"HE", "HERS", "SHE"}},
-        MatchCase{"DeadEndFallsBackToTheRoot", {"XYZ", "YZQ"}, "XYZ", {"XYZ"}},
-        MatchCase{"AlmostFoundIsNotFound", {"XYZ"}, "XY XZ YZ", {}},
-        MatchCase{"BytesAbove127", {"\x8E\x99", "\x99"}, " \x8E\x99 ", {"\x8E\x99", "\x99"}},
-        MatchCase{"LongNamesSharingAHead",
-                  {"ABCD", "ABCDE", "ABCDF", "ABCDEFG", "ABC"},
-                  " ABCDX ABCDEF ",
-                  {"ABC", "ABCD", "ABCDE"}},
-        MatchCase{"NamesSharingTheirFirstEightBytes",
-                  {"ABCDEFGHJ", "ABCDEFGHIJ", "ABCDEFGH", "ABCDEFGHI", "ABCDEFGHIJ"},
-                  " ABCDEFGHIJK ",
-                  {"ABCDEFGH", "ABCDEFGHI", "ABCDEFGHIJ", "ABCDEFGHIJ"}},
-        MatchCase{"LongNamesDifferingInTheirLastByte",
-                  {"QRSTUVWXYZ0123", "ABCDEFGHIJ", "KLMNOPQRST"},
-                  " QRSTUVWXYZ0124 ABCDEFGHIK KLMNOPQRST+X QRSTUVWXYZ0123",
-                  {"KLMNOPQRST", "QRSTUVWXYZ0123"}},
-        MatchCase{"AHeadWithNoNameAtThePosition", {"ABCDE", "ABCDG"}, "ABCDF", {}},
-        MatchCase{"ANameEndingInAZeroByte",
-                  {"AB", std::string_view("AB\0", 3), std::string_view("AB\0\0C", 5)},
-                  std::string("AB\0\0", 4),
-                  {"AB", std::string("AB\0", 3)}},
-        MatchCase{"NamesAcrossTheRunsOfPositions",
-                  {"WXYZ", "XYZ", "QRS", "ST"},
-                  std::string(62, '.') + "WXYZ" + std::string(60, '.') + "QRST",
-                  {"QRS", "ST", "WXYZ", "XYZ"}},
-        MatchCase{"ControlBytes",
-                  {"\t", std::string_view("A\0B", 3)},
-                  std::string("A\0B\t", 4),
-                  {"\t", std::string("A\0B", 3)}}),
-    [](const auto &test_case) { return std::string(test_case.param.name); });
+const std::string long_a = repeated(40, 'A');
+const std::string long_b = repeated(33, 'B') + "C";
 
-TEST(FindNamesStampTest, EqualNamesAreReportedTogetherInAscendingOrder) {
+const MatchCase match_cases[] = {
+    {"no names", {}, " MOV AX,BX ", {}},
+    {"empty text", {"A"}, "", {}},
+    {"an empty name is never reported", {"", "AB", ""}, " AB ", {"AB"}},
+    {"name equal to the whole text", {"BUF"}, "BUF", {"BUF"}},
+    {"name longer than the text", {"BUFFER"}, "BUF", {}},
+    {"name inside a longer word", {"BUF"}, " MOV AX,BUFFER ", {"BUF"}},
+    {"overlapping names", {"AB", "BC"}, "ABC", {"AB", "BC"}},
+    {"suffixes of each other", {"ABC", "BC", "C"}, " ABC ", {"ABC", "BC", "C"}},
+    {"prefixes of each other", {"A", "AB", "ABC"}, " AB ", {"A", "AB"}},
+    {"repeated name once", {"A"}, "AAAA", {"A"}},
+    {"a name found where another's start failed", {"ABAB", "BAC"}, "ABABAC", {"ABAB", "BAC"}},
+    {"names inside names, not all of them found",
+     {"HE", "SHE", "HIS", "HERS"},
+     "USHERS",
+     {"HE", "HERS", "SHE"}},
+    {"a name after the partial match of another", {"XYZ", "YZQ"}, "XYZ", {"XYZ"}},
+    {"almost found is not found", {"XYZ"}, "XY XZ YZ", {}},
+    {"bytes above 127", {"\x8E\x99", "\x99"}, " \x8E\x99 ", {"\x8E\x99", "\x99"}},
+    {"long names sharing a head",
+     {"ABCD", "ABCDE", "ABCDF", "ABCDEFG", "ABC"},
+     " ABCDX ABCDEF ",
+     {"ABC", "ABCD", "ABCDE"}},
+    {"names sharing their first eight bytes",
+     {"ABCDEFGHJ", "ABCDEFGHIJ", "ABCDEFGH", "ABCDEFGHI", "ABCDEFGHIJ"},
+     " ABCDEFGHIJK ",
+     {"ABCDEFGH", "ABCDEFGHI", "ABCDEFGHIJ", "ABCDEFGHIJ"}},
+    {"long names differing in their last byte",
+     {"QRSTUVWXYZ0123", "ABCDEFGHIJ", "KLMNOPQRST"},
+     " QRSTUVWXYZ0124 ABCDEFGHIK KLMNOPQRST+X QRSTUVWXYZ0123",
+     {"KLMNOPQRST", "QRSTUVWXYZ0123"}},
+    {"a head with no name at the position", {"ABCDE", "ABCDG"}, "ABCDF", {}},
+    {"a group whose names share more than their head",
+     {"LOOP_ITERATION_01", "LOOP_ITERATION_02", "LOOP_ITERATION_1", "LOOP_ITERATION_"},
+     " LOOP_ITERATION_02 LOOP_ITERAT LOOP_ITERATION_1X ",
+     {"LOOP_ITERATION_", "LOOP_ITERATION_02", "LOOP_ITERATION_1"}},
+    {"a text without the prefix its head's names share",
+     {"ABCDEFX1", "ABCDEFX2"},
+     " ABCDEFY1 ABCDEZ ABCDEFX",
+     {}},
+    {"names that tie in the eight bytes after their shared prefix",
+     {"ABCDEFGHIJKLMN1", "ABCDEFGHIJKLMN2", "ABCDEFGHIJKLMN", "ABCD"},
+     " ABCDEFGHIJKLMN2 ",
+     {"ABCD", "ABCDEFGHIJKLMN", "ABCDEFGHIJKLMN2"}},
+    {"a name ending in a zero byte",
+     {"AB", std::string_view("AB\0", 3), std::string_view("AB\0\0C", 5)},
+     std::string("AB\0\0", 4),
+     {"AB", std::string("AB\0", 3)}},
+    {"names across the runs of positions",
+     {"WXYZ", "XYZ", "QRS", "ST"},
+     repeated(62, '.') + "WXYZ" + repeated(60, '.') + "QRST",
+     {"QRS", "ST", "WXYZ", "XYZ"}},
+    {"control bytes",
+     {"\t", std::string_view("A\0B", 3)},
+     std::string("A\0B\t", 4),
+     {"\t", std::string("A\0B", 3)}},
+    {"a name of 33 bytes and its prefix of 32",
+     {std::string_view(long_a).substr(0, 33), std::string_view(long_a).substr(0, 32)},
+     " " + long_a.substr(0, 32) + " " + long_a.substr(0, 33) + " ",
+     {long_a.substr(0, 32), long_a.substr(0, 33)}},
+    {"a long name not quite in the text", {long_b}, repeated(40, 'B') + "D", {}},
+    {"a long name behind a failed start of itself", {long_b}, repeated(40, 'B') + long_b, {long_b}},
+    {"long names inside each other",
+     {long_a, std::string_view(long_a).substr(0, 36), "AA"},
+     "X" + long_a.substr(0, 39) + "X",
+     {"AA", long_a.substr(0, 36)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FindNamesTest, ::testing::ValuesIn(match_cases),
+                         testing::NameFromWhat{});
+
+TEST(FindNamesSearchTest, EqualNamesAreReportedTogetherInAscendingOrder) {
   const std::vector<std::string_view> names = {"BUF", "XYZ", "BUF", "BUFFER", "BUF"};
   const NameMatcher matcher = build_matcher(names);
-  std::vector<std::uint32_t> stamp(names.size(), 0);
-  std::vector<int> found;
-  find_names(matcher, " MOV BUF,XYZ ", 1, stamp, found);
-  EXPECT_EQ(found, (std::vector<int>{0, 2, 4, 1}));
-  EXPECT_EQ(stamp, (std::vector<std::uint32_t>{1, 1, 1, 0, 1}));
+  NameSearch search = start_search(matcher);
+  find_names(matcher, " MOV BUF,XYZ ", search);
+  EXPECT_EQ(search.found, (std::vector<int>{0, 2, 4, 1}));
 }
 
-TEST(FindNamesStampTest, ANameStampedForTheTextIsNotReportedAgain) {
-  const std::vector<std::string_view> names = {"A", "BA"};
+TEST(FindNamesSearchTest, EachTextIsSearchedAfreshThroughTheWrapOfTheStamps) {
+  const std::vector<std::string_view> names = {"A", "BA", long_a};
   const NameMatcher matcher = build_matcher(names);
-  std::vector<std::uint32_t> stamp(names.size(), 0);
-  std::vector<int> found;
-
-  find_names(matcher, "BA", 7, stamp, found);
-  EXPECT_EQ(found, (std::vector<int>{1, 0}));
-  EXPECT_EQ(stamp, (std::vector<std::uint32_t>{7, 7}));
-
-  find_names(matcher, "XBAX", 7, stamp, found); // same text stamp: nothing new
-  EXPECT_EQ(found, (std::vector<int>{1, 0}));
-
-  found.clear();
-  find_names(matcher, "A", 8, stamp, found); // a new text
-  EXPECT_EQ(found, (std::vector<int>{0}));
-  EXPECT_EQ(stamp, (std::vector<std::uint32_t>{8, 7}));
+  NameSearch search = start_search(matcher);
+  search.stamp = std::numeric_limits<std::uint32_t>::max() - 2;
+  const std::string texts[] = {"BA", "XBAX" + long_a, "A", "BA", long_a, "X"};
+  for (const std::string &text : texts) {
+    find_names(matcher, text, search);
+    EXPECT_EQ(sorted(search.found), plainly_found(names, text)) << text;
+  }
 }
 
-// Every name found, and only those, against a plain search for each name, on names from a small
-// alphabet so that they share prefixes and suffixes and stand inside each other.
-TEST(FindNamesStampTest, AgreesWithASearchForEachName) {
-  std::mt19937 random(20240601);
-  const std::string alphabet = "ABC ";
-  const auto random_text = [&](std::size_t shortest, std::size_t longest) {
+// Texts from a small alphabet, so that names share prefixes and suffixes and stand inside each
+// other.
+struct RandomTexts {
+  std::mt19937 random;
+  std::string alphabet;
+
+  std::string next(std::size_t shortest, std::size_t longest) {
     std::string text(std::uniform_int_distribution<std::size_t>(shortest, longest)(random), ' ');
     for (char &byte : text)
       byte = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
     return text;
-  };
+  }
+};
+
+struct AgreementCase {
+  const char *what;
+  std::string alphabet;
+  std::size_t longest_name;
+  std::size_t longest_text;
+};
+
+class FindNamesAgreementTest : public ::testing::TestWithParam<AgreementCase> {};
+
+// Every name found, and only those, against a plain search for each name.
+TEST_P(FindNamesAgreementTest, AgreesWithASearchForEachName) {
+  const AgreementCase &c = GetParam();
+  RandomTexts texts{std::mt19937(20240601), c.alphabet};
   for (int round = 0; round < 50; ++round) {
     std::set<std::string> distinct;
     while (distinct.size() < 40)
-      distinct.insert(random_text(1, round % 2 == 0 ? 5 : 9));
+      distinct.insert(texts.next(1, round % 2 == 0 ? 5 : c.longest_name));
     const std::vector<std::string> owned(distinct.begin(), distinct.end());
-    const std::vector<std::string_view> names(owned.begin(), owned.end());
+    std::vector<std::string_view> names(owned.begin(), owned.end());
+    names.push_back(names[3]); // a name given twice
     const NameMatcher matcher = build_matcher(names);
-    std::vector<std::uint32_t> stamp(names.size(), 0);
-    for (std::uint32_t text_number = 1; text_number <= 40; ++text_number) {
+    NameSearch search = start_search(matcher);
+    for (int text_number = 1; text_number <= 40; ++text_number) {
       // Some texts long enough to pass the runs of 64 positions that are tested together.
-      const std::string text = random_text(0, text_number % 4 == 0 ? 200 : 30);
-      std::vector<int> found;
-      find_names(matcher, text, text_number, stamp, found);
-      std::vector<int> expected;
-      for (std::size_t name = 0; name < names.size(); ++name)
-        if (text.find(names[name]) != std::string::npos)
-          expected.push_back(static_cast<int>(name));
-      std::sort(found.begin(), found.end());
-      ASSERT_EQ(found, expected) << "round " << round << " text [" << text << "]";
+      const std::string text = texts.next(0, text_number % 4 == 0 ? c.longest_text : 30);
+      find_names(matcher, text, search);
+      ASSERT_EQ(sorted(search.found), plainly_found(names, text))
+          << "round " << round << " text [" << text << "]";
     }
   }
 }
 
-template <typename T> std::size_t bytes_of(const std::vector<T> &column) {
-  return column.capacity() * sizeof(T);
+const AgreementCase agreement_cases[] = {
+    {"short names", "ABC ", 9, 200},
+    {"names up to the longest compared", "AB", 32, 200},
+    {"names past the longest compared", "AB", 70, 400},
+    {"long names of one letter and a blank", "A ", 60, 300},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, FindNamesAgreementTest, ::testing::ValuesIn(agreement_cases),
+                         testing::NameFromWhat{});
+
+// 3,000 names A^4 ... A^3003 in lines of 32,000 "A": a head shared by every name, and names
+// that stand at every position. Each line finds them all. The matcher holds the names' bytes
+// and little more: the long names share one path of states.
+TEST(FindNamesSearchTest, NamesOfOneLetterRepeatedAreAllFoundInALongRun) {
+  std::vector<std::string> owned;
+  std::size_t name_bytes = 0;
+  for (std::size_t length = 4; length <= 3003; ++length) {
+    owned.push_back(repeated(length, 'A'));
+    name_bytes += length;
+  }
+  const std::vector<std::string_view> names(owned.begin(), owned.end());
+  const NameMatcher matcher = build_matcher(names);
+  EXPECT_LT(matcher_bytes(matcher), 2 * name_bytes);
+  NameSearch search = start_search(matcher);
+  const std::string text = " " + repeated(32000, 'A') + " ";
+  for (int line = 0; line < 3; ++line) {
+    find_names(matcher, text, search);
+    EXPECT_EQ(search.found.size(), names.size());
+  }
+  find_names(matcher, " " + repeated(100, 'A') + " ", search);
+  EXPECT_EQ(sorted(search.found), plainly_found(names, repeated(100, 'A')));
 }
 
 TEST(BuildMatcherTest, ThirtyThousandTenCharacterNamesTakeAFewMegabytes) {
@@ -179,15 +252,10 @@ TEST(BuildMatcherTest, ThirtyThousandTenCharacterNamesTakeAFewMegabytes) {
 
   const NameMatcher matcher = build_matcher(names);
 
-  const std::size_t total = bytes_of(matcher.distinct) + bytes_of(matcher.name_bytes) +
-                            bytes_of(matcher.members) + bytes_of(matcher.heads) +
-                            bytes_of(matcher.long_head_filter);
-  EXPECT_LT(total, std::size_t{6} << 20);
-  std::vector<std::uint32_t> stamp(names.size(), 0);
-  std::vector<int> found;
-  find_names(matcher, " X," + owned[123] + "+" + owned[29999] + " ", 1, stamp, found);
-  std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (std::vector<int>{123, 29999}));
+  EXPECT_LT(matcher_bytes(matcher), std::size_t{6} << 20);
+  NameSearch search = start_search(matcher);
+  find_names(matcher, " X," + owned[123] + "+" + owned[29999] + " ", search);
+  EXPECT_EQ(sorted(search.found), (std::vector<int>{123, 29999}));
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 namespace morvane {
@@ -84,9 +83,7 @@ struct ReferencePass {
   FindableNames findable;
   NameMatcher matcher;
   std::vector<int> first_free;
-  std::vector<std::uint32_t> stamps; // per name: the last line it was found in
-  std::uint32_t stamp = 0;
-  std::vector<int> found;
+  NameSearch search;
   Text search_text;
 };
 
@@ -94,26 +91,14 @@ void start_pass(ReferencePass &pass, int label_count) {
   pass.findable = findable_names(label_count);
   pass.matcher = build_matcher(pass.findable.names);
   pass.first_free = find_first_free(label_count);
-  pass.stamps.assign(pass.findable.names.size(), 0U);
-  pass.found.reserve(pass.findable.names.size()); // a line finds each name once at most
-}
-
-// Stamps tell the lines apart for the matcher; when they run out every name is unstamped.
-void next_stamp(ReferencePass &pass) {
-  ++pass.stamp;
-  if (pass.stamp != 0)
-    return;
-  std::fill(pass.stamps.begin(), pass.stamps.end(), 0U);
-  pass.stamp = 1;
+  pass.search = start_search(pass.matcher);
 }
 
 // A line adds one reference to every entry whose name its search text holds.
 void record_line(ReferencePass &pass, std::string_view line, Integer line_number) {
   build_search_text(line, pass.search_text);
-  next_stamp(pass);
-  pass.found.clear();
-  find_names(pass.matcher, pass.search_text, pass.stamp, pass.stamps, pass.found);
-  for (const int name : pass.found) {
+  find_names(pass.matcher, pass.search_text, pass.search);
+  for (const int name : pass.search.found) {
     const int entry = name + 1;
     add_reference_after(pass.first_free, entry, line_number);
   }
@@ -135,7 +120,7 @@ void build_search_text(std::string_view line, Text &search_text) {
 }
 
 void collect_references() {
-  open_input(listing_name, listing_file);
+  open_listing();
   if (scanner.label_count > label_table.capacity)
     raise_failure(failure::index_out_of_range, more_labels_than_entries);
   ReferencePass pass;

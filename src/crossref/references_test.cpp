@@ -3,6 +3,7 @@
 #include "crossref/label_table.h"
 #include "files/line_files.h"
 #include "listing/scanner.h"
+#include "support/case_names.h"
 #include "support/failures.h"
 #include "support/label_tables.h"
 #include "support/listing_lines.h"
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,15 +26,10 @@ using testing::listing_line;
 using testing::summary_line;
 
 struct SearchTextCase {
-  const char *name;
+  const char *what;
   std::string source; // from character 24
   std::string search_text;
 };
-
-// Test parameters print as their case names.
-void PrintTo(const SearchTextCase &c, std::ostream *out) {
-  *out << c.name;
-}
 
 class SearchTextTest : public ::testing::TestWithParam<SearchTextCase> {};
 
@@ -47,23 +42,24 @@ TEST_P(SearchTextTest, IsTheSourceInCapitalsWithoutFirstWordAndComment) {
   EXPECT_EQ(plain::search_text_of(line), c.search_text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, SearchTextTest,
-    ::testing::Values(
-        SearchTextCase{"OperandsInCapitals", "next: mov ax,buf", " MOV AX,BUF "},
-        SearchTextCase{"CommentRemoved", "NEXT MOV AX,BUF ; load BUF", " MOV AX,BUF  "},
-        SearchTextCase{"SemicolonInsideQuotesStartsTheComment", "MSG DB 'a;BUF',0", " DB 'A "},
-        SearchTextCase{"CommentOnly", "; BUF", " "},
-        SearchTextCase{"CommentAfterLeadingBlanks", "   ; BUF", " "},
-        SearchTextCase{"OneWordOnly", "LOOP1", " "},
-        SearchTextCase{"OneWordThenComment", "LOOP1;BUF", " "}, SearchTextCase{"NoSource", "", " "},
-        SearchTextCase{"LeadingBlanksSkipped", "   X DW 1", " DW 1 "},
-        SearchTextCase{"InnerBlanksKept", "X  DB  5", "  DB  5 "},
-        SearchTextCase{"TrailingBlanksKept", "X DB 5  ", " DB 5   "},
-        SearchTextCase{"ATabIsNoBlank", "START\tMOV AX,BUF", " AX,BUF "},
-        SearchTextCase{"AccentedLettersCapitalised", "X DB \x84\x94\x81\x82\xA4\x86\x87\x91",
-                       " DB \x8E\x99\x9A\x90\xA5\x8F\x80\x91 "}),
-    [](const auto &test_case) { return std::string(test_case.param.name); });
+const SearchTextCase search_text_cases[] = {
+    {"operands in capitals", "next: mov ax,buf", " MOV AX,BUF "},
+    {"comment removed", "NEXT MOV AX,BUF ; load BUF", " MOV AX,BUF  "},
+    {"semicolon inside quotes starts the comment", "MSG DB 'a;BUF',0", " DB 'A "},
+    {"comment only", "; BUF", " "},
+    {"comment after leading blanks", "   ; BUF", " "},
+    {"one word only", "LOOP1", " "},
+    {"one word then comment", "LOOP1;BUF", " "},
+    {"no source", "", " "},
+    {"leading blanks skipped", "   X DW 1", " DW 1 "},
+    {"inner blanks kept", "X  DB  5", "  DB  5 "},
+    {"trailing blanks kept", "X DB 5  ", " DB 5   "},
+    {"a tab is no blank", "START\tMOV AX,BUF", " AX,BUF "},
+    {"accented letters capitalised", "X DB \x84\x94\x81\x82\xA4\x86\x87\x91",
+     " DB \x8E\x99\x9A\x90\xA5\x8F\x80\x91 "}};
+
+INSTANTIATE_TEST_SUITE_P(Lines, SearchTextTest, ::testing::ValuesIn(search_text_cases),
+                         testing::NameFromWhat{});
 
 TEST(SearchTextLineTest, ALineShorterThanTheSourceColumnGivesOneBlank) {
   Text search_text;
@@ -120,16 +116,11 @@ protected:
 using Lists = std::vector<std::vector<Integer>>;
 
 struct PassCase {
-  const char *name;
+  const char *what;
   std::vector<Text> names;
   std::vector<std::string> lines; // the summary line follows them
   Lists references;
 };
-
-// Test parameters print as their case names.
-void PrintTo(const PassCase &c, std::ostream *out) {
-  *out << c.name;
-}
 
 class ReferencePassTest : public ReferencesTest, public ::testing::WithParamInterface<PassCase> {};
 
@@ -140,67 +131,64 @@ TEST_P(ReferencePassTest, RecordsTheLinesThatNameEachLabel) {
   EXPECT_EQ(collect(static_cast<int>(c.names.size())), c.references);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Listings, ReferencePassTest,
-    ::testing::Values(
-        PassCase{"LinesInListingOrder",
-                 {"START", "BUF"},
-                 {listing_line(3, "START MOV AX,BUF"), listing_line(4, "JMP START"),
-                  listing_line(9, "BUF DB 5"), listing_line(11, "MOV BUF,AL")},
-                 {{4}, {3, 11}}},
-        PassCase{"SmallLettersNeverMatch",
-                 {"buf", "Buf"},
-                 {listing_line(3, "MOV AX,buf"), listing_line(4, "MOV AX,Buf")},
-                 {{}, {}}},
-        PassCase{"AccentedSmallLettersNeverMatch",
-                 {"X\x84", "X\x8E"},
-                 {listing_line(3, "MOV AX,X\x84")},
-                 {{}, {3}}},
-        PassCase{"FoundInsideALongerWord",
-                 {"BUF", "B"},
-                 {listing_line(5, "MOV AX,BUFFER"), listing_line(6, "MOV AX,1")},
-                 {{5}, {5}}},
-        PassCase{
-            "SmallLettersInTheLineAreCapitalised", {"BUF"}, {listing_line(5, "mov ax,buf")}, {{5}}},
-        PassCase{"OncePerLine", {"BUF"}, {listing_line(5, "ADD BUF,BUF+BUF")}, {{5}}},
-        PassCase{"FirstWordNeverCounts",
-                 {"BUF", "LIM"},
-                 {listing_line(5, "BUF DB 5"), listing_line(6, "LIM EQU LIM+1")},
-                 {{}, {6}}},
-        PassCase{"CommentNeverCounts",
-                 {"BUF"},
-                 {listing_line(5, "MOV AX,BX ; BUF"), listing_line(6, "DB 'x;BUF'"),
-                  listing_line(7, "; BUF")},
-                 {{}}},
-        PassCase{"OneWordLinesContributeNothing",
-                 {"BUF"},
-                 {listing_line(5, "BUF"), listing_line(6, "    BUF"), listing_line(7, "")},
-                 {{}}},
-        PassCase{"UnnumberedLinesContributeNothing",
-                 {"BUF"},
-                 {listing_line("    ", "MOV AX,BUF"), listing_line("   0", "MOV AX,BUF"),
-                  listing_line("  -3", "MOV AX,BUF"), listing_line("ABCD", "MOV AX,BUF"),
-                  listing_line(8, "MOV AX,BUF")},
-                 {{8}}},
-        PassCase{"AMarkerBeforePosition3EndsNothing",
-                 {"BUF"},
-                 {"Error(s) detected MOV AX,BUF", listing_line(8, "MOV AX,BUF")},
-                 {{8}}},
-        PassCase{"ALineNumbered0TakesNoPosition",
-                 {"BUF"},
-                 {listing_line(" 0.4", "MOV AX,BUF"), listing_line(8, "MOV AX,BUF")},
-                 {{8}}},
-        PassCase{"EntriesSharingANameGetTheSameLines",
-                 {"MAIN", "X", "MAIN"},
-                 {listing_line(3, "MAIN PROC NEAR"), listing_line(4, "CALL MAIN"),
-                  listing_line(5, "MAIN ENDP"), listing_line(6, "DW MAIN,X")},
-                 {{4, 6}, {6}, {4, 6}}},
-        PassCase{"AnEmptyNameStandsInEveryLine",
-                 {"", "BUF"},
-                 {listing_line(3, "NOP"), listing_line(4, "MOV AX,BUF"),
-                  listing_line("    ", "MOV AX,BUF")},
-                 {{3, 4}, {4}}}),
-    [](const auto &test_case) { return std::string(test_case.param.name); });
+const PassCase pass_cases[] = {
+    {"lines in listing order",
+     {"START", "BUF"},
+     {listing_line(3, "START MOV AX,BUF"), listing_line(4, "JMP START"),
+      listing_line(9, "BUF DB 5"), listing_line(11, "MOV BUF,AL")},
+     {{4}, {3, 11}}},
+    {"small letters never match",
+     {"buf", "Buf"},
+     {listing_line(3, "MOV AX,buf"), listing_line(4, "MOV AX,Buf")},
+     {{}, {}}},
+    {"accented small letters never match",
+     {"X\x84", "X\x8E"},
+     {listing_line(3, "MOV AX,X\x84")},
+     {{}, {3}}},
+    {"found inside a longer word",
+     {"BUF", "B"},
+     {listing_line(5, "MOV AX,BUFFER"), listing_line(6, "MOV AX,1")},
+     {{5}, {5}}},
+    {"small letters in the line are capitalised", {"BUF"}, {listing_line(5, "mov ax,buf")}, {{5}}},
+    {"once per line", {"BUF"}, {listing_line(5, "ADD BUF,BUF+BUF")}, {{5}}},
+    {"first word never counts",
+     {"BUF", "LIM"},
+     {listing_line(5, "BUF DB 5"), listing_line(6, "LIM EQU LIM+1")},
+     {{}, {6}}},
+    {"comment never counts",
+     {"BUF"},
+     {listing_line(5, "MOV AX,BX ; BUF"), listing_line(6, "DB 'x;BUF'"), listing_line(7, "; BUF")},
+     {{}}},
+    {"one word lines contribute nothing",
+     {"BUF"},
+     {listing_line(5, "BUF"), listing_line(6, "    BUF"), listing_line(7, "")},
+     {{}}},
+    {"unnumbered lines contribute nothing",
+     {"BUF"},
+     {listing_line("    ", "MOV AX,BUF"), listing_line("   0", "MOV AX,BUF"),
+      listing_line("  -3", "MOV AX,BUF"), listing_line("ABCD", "MOV AX,BUF"),
+      listing_line(8, "MOV AX,BUF")},
+     {{8}}},
+    {"a marker before position 3 ends nothing",
+     {"BUF"},
+     {"Error(s) detected MOV AX,BUF", listing_line(8, "MOV AX,BUF")},
+     {{8}}},
+    {"a line numbered 0 takes no position",
+     {"BUF"},
+     {listing_line(" 0.4", "MOV AX,BUF"), listing_line(8, "MOV AX,BUF")},
+     {{8}}},
+    {"entries sharing a name get the same lines",
+     {"MAIN", "X", "MAIN"},
+     {listing_line(3, "MAIN PROC NEAR"), listing_line(4, "CALL MAIN"), listing_line(5, "MAIN ENDP"),
+      listing_line(6, "DW MAIN,X")},
+     {{4, 6}, {6}, {4, 6}}},
+    {"an empty name stands in every line",
+     {"", "BUF"},
+     {listing_line(3, "NOP"), listing_line(4, "MOV AX,BUF"), listing_line("    ", "MOV AX,BUF")},
+     {{3, 4}, {4}}}};
+
+INSTANTIATE_TEST_SUITE_P(Listings, ReferencePassTest, ::testing::ValuesIn(pass_cases),
+                         testing::NameFromWhat{});
 
 TEST_F(ReferencesTest, ANumberedSummaryLineIsSearchedAndEndsThePass) {
   testing::write_file(
@@ -255,15 +243,12 @@ TEST_F(ReferencesTest, ALineFillsTheFirstFreePositionOrIsDropped) {
 // Generated listings with many short names that overlap, repeat and stand inside each other,
 // against the plain pass.
 struct GeneratedCase {
+  const char *what;
   unsigned seed;
   Integer label_count; // sets the positions per label
   int line_count;
   int longest_name = 4; // longer names share their first four bytes and stand in each other
 };
-
-void PrintTo(const GeneratedCase &c, std::ostream *out) {
-  *out << "seed " << c.seed;
-}
 
 class GeneratedListingTest : public ReferencesTest,
                              public ::testing::WithParamInterface<GeneratedCase> {};
@@ -314,12 +299,19 @@ TEST_P(GeneratedListingTest, AgreesWithThePlainPass) {
   EXPECT_GT(recorded, 0U);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedListingTest,
-                         ::testing::Values(GeneratedCase{1, 5, 300}, GeneratedCase{2, 60, 400},
-                                           GeneratedCase{3, 300, 400}, GeneratedCase{4, 3000, 500},
-                                           GeneratedCase{5, 12000, 300},
-                                           GeneratedCase{6, 400, 400, 9},
-                                           GeneratedCase{7, 3000, 500, 9}));
+const GeneratedCase generated_cases[] = {
+    {"5 labels", 1, 5, 300},
+    {"60 labels", 2, 60, 400},
+    {"300 labels", 3, 300, 400},
+    {"3000 labels", 4, 3000, 500},
+    {"12000 labels, 2 positions each", 5, 12000, 300},
+    {"400 labels of up to 9 bytes", 6, 400, 400, 9},
+    {"3000 labels of up to 9 bytes", 7, 3000, 500, 9},
+    {"300 labels of up to 40 bytes", 8, 300, 400, 40},
+};
+
+INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedListingTest, ::testing::ValuesIn(generated_cases),
+                         testing::NameFromWhat{});
 
 } // namespace
 } // namespace morvane

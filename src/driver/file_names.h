@@ -22,8 +22,9 @@ extern DriverValues driver_values;
 // The command tail as typed: the arguments joined by single blanks.
 Text command_tail_from(std::span<const char *const> arguments);
 
-// Sets `listing_name` and `report_name` from `command_tail`: upper-cased, cut before its first
-// ".", followed by ".LST" and ".REF".
+// Sets `listing_name` and `report_name` from `command_tail`: upper-cased, cut before the first
+// "." of its last path component (after the host's last separator, or a drive's ":"), followed
+// by ".LST" and ".REF".
 void derive_file_names();
 
 } // namespace morvane

@@ -1,7 +1,9 @@
 #include "driver/file_names.h"
 
+#include "files/host_files.h"
 #include "listing/scanner.h"
 #include "report/report.h"
+#include "support/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -11,51 +13,93 @@
 namespace morvane {
 namespace {
 
-Text tail_of(const std::vector<const char *> &arguments) {
-  return command_tail_from(arguments);
+struct TailCase {
+  const char *what;
+  std::vector<const char *> arguments;
+  const char *tail;
+};
+
+void PrintTo(const TailCase &c, std::ostream *out) {
+  *out << c.what;
 }
 
-TEST(CommandTailFrom, JoinsArgumentsWithOneBlankBetweenThem) {
-  const struct {
-    const char *name;
-    std::vector<const char *> arguments;
-    const char *tail;
-  } cases[] = {
-      {"no_arguments", {}, ""},
-      {"one_word", {"foo"}, "foo"},
-      {"two_words", {"foo", "bar"}, "foo bar"},
-      {"blanks_inside_an_argument_kept", {"  foo ", "bar"}, "  foo  bar"},
-      {"one_empty_argument", {""}, ""},
-      {"empty_arguments_still_separated", {"", "foo", ""}, " foo "},
-  };
-  for (const auto &c : cases)
-    EXPECT_EQ(tail_of(c.arguments), c.tail) << c.name;
+class CommandTailFrom : public ::testing::TestWithParam<TailCase> {};
+
+TEST_P(CommandTailFrom, JoinsArgumentsWithOneBlankBetweenThem) {
+  EXPECT_EQ(command_tail_from(GetParam().arguments), GetParam().tail);
 }
 
-TEST(DeriveFileNames, CutsTheUpperCasedTailBeforeItsFirstDot) {
-  const struct {
-    const char *name;
-    const char *tail;
-    const char *listing;
-    const char *report;
-  } cases[] = {
-      {"plain", "foo", "FOO.LST", "FOO.REF"},
-      {"extension_dropped", "foo.asm", "FOO.LST", "FOO.REF"},
-      {"dot_in_a_directory_cuts_there", "c:\\my.dir\\foo", "C:\\MY.LST", "C:\\MY.REF"},
-      {"leading_dot_leaves_no_stem", "..\\src\\foo", ".LST", ".REF"},
-      {"trailing_blank_kept", "foo ", "FOO .LST", "FOO .REF"},
-      {"second_word_kept", "foo bar", "FOO BAR.LST", "FOO BAR.REF"},
-      {"directory_kept", "src/prog", "SRC/PROG.LST", "SRC/PROG.REF"},
-      {"empty", "", ".LST", ".REF"},
-  };
-  for (const auto &c : cases) {
-    driver_values.command_tail = c.tail;
-    derive_file_names();
-    EXPECT_EQ(listing_name, c.listing) << c.name;
-    EXPECT_EQ(report_name, c.report) << c.name;
-  }
-  driver_values = DriverValues{};
+const TailCase tail_cases[] = {
+    {"no arguments", {}, ""},
+    {"one word", {"foo"}, "foo"},
+    {"two words", {"foo", "bar"}, "foo bar"},
+    {"blanks inside an argument kept", {"  foo ", "bar"}, "  foo  bar"},
+    {"one empty argument", {""}, ""},
+    {"empty arguments still separated", {"", "foo", ""}, " foo "},
+};
+
+INSTANTIATE_TEST_SUITE_P(FileNames, CommandTailFrom, ::testing::ValuesIn(tail_cases),
+                         testing::NameFromWhat{});
+
+// A command tail and its listing name; the report name has ".REF" in place of ".LST". A
+// backslash or a drive's ":" parts a path on Windows alone, so such a tail has a name of each.
+struct StemCase {
+  const char *what;
+  const char *tail;
+  const char *listing;
+  const char *windows_listing = nullptr; // where it differs on Windows
+};
+
+void PrintTo(const StemCase &c, std::ostream *out) {
+  *out << c.what;
 }
+
+bool backslash_parts_paths() {
+  return host_path_separators().find('\\') != std::string_view::npos;
+}
+
+class DeriveFileNames : public ::testing::TestWithParam<StemCase> {
+protected:
+  void TearDown() override { driver_values = DriverValues{}; }
+};
+
+TEST_P(DeriveFileNames, CutTheUpperCasedTailBeforeTheFirstDotOfItsLastComponent) {
+  const StemCase &stem = GetParam();
+  driver_values.command_tail = stem.tail;
+  derive_file_names();
+  const std::string listing = backslash_parts_paths() && stem.windows_listing != nullptr
+                                  ? stem.windows_listing
+                                  : stem.listing;
+  EXPECT_EQ(listing_name, listing);
+  EXPECT_EQ(report_name, listing.substr(0, listing.size() - 4) + ".REF");
+}
+
+const StemCase stem_cases[] = {
+    {"plain", "foo", "FOO.LST"},
+    {"extension dropped", "foo.asm", "FOO.LST"},
+    {"listing named in full", "FOO.LST", "FOO.LST"},
+    {"two extensions", "foo.tar.asm", "FOO.LST"},
+    {"current directory", "./foo", "./FOO.LST"},
+    {"parent directory with an extension", "../src/foo.asm", "../SRC/FOO.LST"},
+    {"dot in a directory name", "my.project/foo", "MY.PROJECT/FOO.LST"},
+    {"dot in a directory and an extension", "my.project/foo.asm", "MY.PROJECT/FOO.LST"},
+    {"name beginning with a dot", "src/.foo", "SRC/.LST"},
+    {"leading dot leaves no stem", ".foo", ".LST"},
+    {"trailing separator", "src/", "SRC/.LST"},
+    {"trailing blank kept", "foo ", "FOO .LST"},
+    {"second word kept", "foo bar", "FOO BAR.LST"},
+    {"directory kept", "src/prog", "SRC/PROG.LST"},
+    {"empty", "", ".LST"},
+    {"backslashes", "..\\src\\foo", ".LST", "..\\SRC\\FOO.LST"},
+    {"dot in a folder after a drive", "c:\\my.dir\\foo", "C:\\MY.LST", "C:\\MY.DIR\\FOO.LST"},
+    {"dot in a user's folder", "C:\\Users\\first.last\\foo", "C:\\USERS\\FIRST.LST",
+     "C:\\USERS\\FIRST.LAST\\FOO.LST"},
+    {"drive relative", "c:foo.asm", "C:FOO.LST"},
+    {"dot right after a drive", "c:.foo", "C:.LST"},
+};
+
+INSTANTIATE_TEST_SUITE_P(FileNames, DeriveFileNames, ::testing::ValuesIn(stem_cases),
+                         testing::NameFromWhat{});
 
 } // namespace
 } // namespace morvane

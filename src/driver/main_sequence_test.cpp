@@ -17,7 +17,8 @@ namespace {
 // process's current directory.
 class RunMorvaneTest : public ::testing::Test {
 protected:
-  void TearDown() override { set_working_directory(""); }
+  // Back to the process's own directory, which is always there to go back to.
+  void TearDown() override { static_cast<void>(set_working_directory("")); }
 };
 
 TEST_F(RunMorvaneTest, ResolvesNamesInTheWorkingDirectoryGiven) {

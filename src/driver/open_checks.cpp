@@ -36,11 +36,12 @@ void check_files() {
   try {
     // A link named like the report goes as an old report does, and what it points at is never
     // opened: the trial open below takes a regular file of the report's own name alone. An old
-    // report is not emptied before it goes, so another name of the same file keeps its text.
+    // report is not emptied before it goes, so another name of the same file keeps its text,
+    // and one that is the listing itself is never deleted where that could take the listing.
     delete_if_link(report_name);
     open_output_keeping_contents(report_name, trial_file);
     close_all();
-    delete_file(report_name);
+    delete_file_sparing(report_name, listing_name);
   } catch (const RunTimeFailure &raised) {
     report_unable_to_open(report_name, raised);
   }

@@ -34,6 +34,18 @@ void delete_file(std::string_view path) {
     raise_failure(failure_number, delete_refused);
 }
 
+void delete_file_sparing(std::string_view path, std::string_view kept) {
+  if (host_delete_may_reach_other_names()) {
+    HostStatus deleted;
+    HostStatus spared;
+    if (host_path_status(resolve_path(path), Links::not_followed, deleted) == 0 &&
+        host_path_status(resolve_path(kept), Links::followed, spared) == 0 &&
+        deleted.identity == spared.identity)
+      raise_failure(failure::access_denied, delete_would_reach_kept);
+  }
+  delete_file(path);
+}
+
 void delete_if_link(std::string_view path) {
   const Text resolved = resolve_path(path);
   HostStatus status;

@@ -21,19 +21,19 @@ enum Position : int {
   first_scratch_create_refused = 403,
   scratch_path_too_long = 404,
   second_scratch_path_too_long = 405,
-  second_copy_open_refused = 410,
   second_copy_refused = 411,
   second_flush_refused = 412,
   second_permissions_refused = 413,
-  second_close_refused = 414,
   second_rename_refused = 415,
   scratch_delete_refused = 416,
-  scratch_open_refused = 420,
+  scratch_status_refused = 417,
+  second_status_refused = 418,
   scratch_flush_refused = 421,
   target_status_refused = 422,
   target_read_only = 423,
   scratch_permissions_refused = 424,
   replace_refused = 425,
+  target_changed = 426,
 };
 
 constexpr std::size_t copy_block_size = 64 * 1024;
@@ -42,20 +42,23 @@ constexpr std::size_t scratch_path_room = 4096;
 
 // A scratch file this run has made and not yet put in place or deleted, for removal when the run
 // is interrupted. A fixed buffer, so that a signal handler can read it; changed only while
-// interruptions are held back.
+// interruptions are held back. The identity keeps the handler from deleting another entry that
+// has taken the name.
 struct ScratchRecord {
   std::array<char, scratch_path_room> path{};
+  FileIdentity identity;
   volatile std::sig_atomic_t in_use = 0;
 };
 
 // Two exist at most: the scratch file and the second one beside the listing.
 std::array<ScratchRecord, 2> scratch_records;
 
-void note_scratch(const Text &path) {
+void note_scratch(const Text &path, FileIdentity identity) {
   for (ScratchRecord &record : scratch_records) {
     if (record.in_use != 0)
       continue;
     std::memcpy(record.path.data(), path.c_str(), path.size() + 1);
+    record.identity = identity;
     record.in_use = 1;
     return;
   }
@@ -67,22 +70,23 @@ void forget_scratch(const Text &path) {
       record.in_use = 0;
 }
 
-// Deletes the scratch file `path` and forgets it, in one step no interruption cuts.
-int delete_scratch(const Text &path) {
+// Deletes the scratch file `scratch` by its open file and forgets it, in one step no
+// interruption cuts. The file stays open.
+[[nodiscard]] int delete_scratch(const NewFile &scratch) {
   host_hold_interruptions();
-  const int failure_number = host_delete(path);
-  forget_scratch(path);
+  const int failure_number = host_delete_open(scratch.file, scratch.resolved_path);
+  forget_scratch(scratch.resolved_path);
   host_release_interruptions();
   return failure_number;
 }
 
-// Puts the scratch file `path` in place of `target` and forgets it, in one step no interruption
-// cuts: the scratch is never both renamed and still noted down for removal.
-int replace_by_scratch(const Text &path, const Text &target) {
+// Puts the scratch file `scratch` in place of `target` and forgets it, in one step no
+// interruption cuts: the scratch is never both renamed and still noted down for removal.
+[[nodiscard]] int replace_by_scratch(const NewFile &scratch, const Text &target) {
   host_hold_interruptions();
-  const int failure_number = host_replace(path, target);
+  const int failure_number = host_replace(scratch.file, scratch.resolved_path, target);
   if (failure_number == 0)
-    forget_scratch(path);
+    forget_scratch(scratch.resolved_path);
   host_release_interruptions();
   return failure_number;
 }
@@ -107,7 +111,7 @@ std::string_view directory_of(std::string_view path) {
 }
 
 [[noreturn]] void close_and_raise(HostFile &file, int failure_number, Position position) {
-  host_close(file);
+  static_cast<void>(host_close(file)); // the failure being raised is the one reported
   raise_failure(failure_number, position);
 }
 
@@ -130,33 +134,55 @@ std::set<Text> taken_scratch_names(std::string_view directory) {
   return taken;
 }
 
+// Creates `path` and notes it down as this run's, in one step no interruption cuts; 0 or the
+// failure number, with nothing left behind.
+[[nodiscard]] int create_noted_scratch(const Text &path, NewFile &scratch) {
+  host_hold_interruptions();
+  int failure_number = create_new_file(path, scratch);
+  HostStatus status;
+  if (failure_number == 0)
+    failure_number = host_status(scratch.file, status);
+  if (failure_number == 0)
+    note_scratch(scratch.resolved_path, status.identity);
+  else if (is_open(scratch.file)) {
+    // Nothing written yet: the file goes again, and the failure above is the one reported.
+    static_cast<void>(host_delete_open(scratch.file, scratch.resolved_path));
+    static_cast<void>(host_close(scratch.file));
+  }
+  host_release_interruptions();
+  return failure_number;
+}
+
+// A scratch file made, or the failure that kept it from being made and where it is raised.
+struct MadeScratch {
+  NewFile scratch;
+  int failure_number = 0;
+  Position position{};
+};
+
 // The first free scratch name in `directory`, created and noted down as this run's. There is no
 // last name: every name taken is passed over, and there are only so many.
-NewFile create_scratch_in(std::string_view directory, ScratchChecks checks) {
+MadeScratch create_scratch_in(std::string_view directory, ScratchChecks checks) {
   const std::set<Text> taken = taken_scratch_names(directory);
   for (std::uint64_t number = 0;; ++number) {
     const Text name = scratch_name(number);
     if (taken.contains(name))
       continue;
+    MadeScratch made;
     const Text path = path_in(directory, name);
     if (path.size() >= scratch_path_room)
-      raise_failure(failure::bad_path, checks.path_too_long);
-    NewFile scratch;
-    host_hold_interruptions();
-    const int failure_number = create_new_file(path, scratch);
-    if (failure_number == 0)
-      note_scratch(scratch.resolved_path);
-    host_release_interruptions();
-    if (failure_number == 0)
-      return scratch;
+      return {{}, failure::bad_path, checks.path_too_long};
+    made.failure_number = create_noted_scratch(path, made.scratch);
     // Taken since the directory was read, or by a name that differs in more than case.
-    if (failure_number != failure::file_exists)
-      raise_failure(failure_number, checks.create_refused);
+    if (made.failure_number == failure::file_exists)
+      continue;
+    made.position = checks.create_refused;
+    return made;
   }
 }
 
 // Copies the whole of `from` into the open file `to`; 0 or the failure number.
-int copy_file(HostFile from, HostFile to) {
+[[nodiscard]] int copy_file(HostFile from, HostFile to) {
   std::vector<char> block(copy_block_size);
   std::int64_t offset = 0;
   for (;;) {
@@ -171,82 +197,97 @@ int copy_file(HostFile from, HostFile to) {
   }
 }
 
+// True when `now` is still the file as it was when read: the same file, the same size and no
+// change since.
+bool is_as_read(const HostStatus &now, const HostStatus &read) {
+  return now.identity == read.identity && now.size == read.size && now.modified == read.modified;
+}
+
 // Drops an incomplete second scratch file: the first one still holds the whole text.
-[[noreturn]] void discard_and_raise(NewFile &second, int failure_number, Position position) {
-  if (is_open(second.file))
-    host_close(second.file);
-  delete_scratch(second.resolved_path);
-  raise_failure(failure_number, position);
+[[noreturn]] void discard_and_raise(NewFile &first, NewFile &second, int failure_number,
+                                    Position position) {
+  // The failure being raised is the one reported; a second one would hide it.
+  static_cast<void>(delete_scratch(second));
+  static_cast<void>(host_close(second.file));
+  close_and_raise(first.file, failure_number, position);
 }
 
 // The replacement when scratch and target lie on different file systems: the text is copied
-// into a second scratch file beside the target, which then takes the target's place.
-void replace_across_file_systems(const Text &scratch, const Text &target,
-                                 std::uint32_t permissions) {
-  NewFile second = create_scratch_in(directory_of(target),
-                                     {second_scratch_create_refused, second_scratch_path_too_long});
-  HostFile scratch_file;
-  if (const int failure_number = host_open_for_reading(scratch, scratch_file))
-    discard_and_raise(second, failure_number, second_copy_open_refused);
-  const int copy_failure = copy_file(scratch_file, second.file);
-  host_close(scratch_file);
-  if (copy_failure != 0)
-    discard_and_raise(second, copy_failure, second_copy_refused);
+// from the open scratch file into a second scratch file beside the target, which then takes
+// the target's place.
+FileIdentity replace_across_file_systems(NewFile &scratch, const Text &target,
+                                         const HostStatus &like) {
+  MadeScratch made = create_scratch_in(
+      directory_of(target), {second_scratch_create_refused, second_scratch_path_too_long});
+  if (made.failure_number != 0)
+    close_and_raise(scratch.file, made.failure_number, made.position);
+  NewFile &second = made.scratch;
+  if (const int failure_number = copy_file(scratch.file, second.file))
+    discard_and_raise(scratch, second, failure_number, second_copy_refused);
   if (const int failure_number = host_flush_to_disk(second.file))
-    discard_and_raise(second, failure_number, second_flush_refused);
-  if (const int failure_number = host_set_permissions(second.file, permissions))
-    discard_and_raise(second, failure_number, second_permissions_refused);
-  if (const int failure_number = host_close(second.file))
-    discard_and_raise(second, failure_number, second_close_refused);
-  if (const int failure_number = replace_by_scratch(second.resolved_path, target))
-    discard_and_raise(second, failure_number, second_rename_refused);
+    discard_and_raise(scratch, second, failure_number, second_flush_refused);
+  if (const int failure_number = host_take_owner_and_permissions(second.file, like))
+    discard_and_raise(scratch, second, failure_number, second_permissions_refused);
+  HostStatus placed;
+  if (const int failure_number = host_status(second.file, placed))
+    discard_and_raise(scratch, second, failure_number, second_status_refused);
+  if (const int failure_number = replace_by_scratch(second, target))
+    discard_and_raise(scratch, second, failure_number, second_rename_refused);
+  // In place and flushed to disk: a late failure of the close has nothing left to lose.
+  static_cast<void>(host_close(second.file));
   host_flush_directory(directory_of(target));
   if (const int failure_number = delete_scratch(scratch))
-    raise_failure(failure_number, scratch_delete_refused);
+    close_and_raise(scratch.file, failure_number, scratch_delete_refused);
+  static_cast<void>(host_close(scratch.file)); // deleted: nothing is kept that it could lose
+  return placed.identity;
 }
 
 } // namespace
 
 Text open_scratch_output(std::string_view directory, int file_number) {
-  NewFile scratch =
+  MadeScratch made =
       create_scratch_in(directory, {first_scratch_create_refused, scratch_path_too_long});
-  open_new_output(scratch, file_number);
-  return scratch.resolved_path;
+  if (made.failure_number != 0)
+    raise_failure(made.failure_number, made.position);
+  open_new_output(made.scratch, file_number);
+  return made.scratch.resolved_path;
 }
 
-void replace_file(std::string_view scratch_path, std::string_view target_path) {
-  const Text scratch = resolve_path(scratch_path);
+FileIdentity replace_file(NewFile &scratch, std::string_view target_path, const HostStatus &read) {
   const Text target = resolve_path(target_path);
-  HostFile scratch_file;
-  if (const int failure_number = host_open_for_reading(scratch, scratch_file))
-    raise_failure(failure_number, scratch_open_refused);
-  if (const int failure_number = host_flush_to_disk(scratch_file))
-    close_and_raise(scratch_file, failure_number, scratch_flush_refused);
+  HostStatus placed;
+  if (const int failure_number = host_status(scratch.file, placed))
+    close_and_raise(scratch.file, failure_number, scratch_status_refused);
+  if (const int failure_number = host_flush_to_disk(scratch.file))
+    close_and_raise(scratch.file, failure_number, scratch_flush_refused);
   HostStatus target_status;
   if (const int failure_number = host_path_status(target, Links::followed, target_status))
-    close_and_raise(scratch_file, failure_number, target_status_refused);
+    close_and_raise(scratch.file, failure_number, target_status_refused);
+  // Another program has put its own version in place, or changed it, since it was read.
+  if (!is_as_read(target_status, read))
+    close_and_raise(scratch.file, failure::index_out_of_range, target_changed);
   // Root may replace anything; a file without its owner's write permission is read-only here.
   if (target_status.is_directory || target_status.is_read_only)
-    close_and_raise(scratch_file, failure::access_denied, target_read_only);
-  if (const int failure_number = host_set_permissions(scratch_file, target_status.permissions))
-    close_and_raise(scratch_file, failure_number, scratch_permissions_refused);
-  // Closed before the rename: a host may refuse to rename an open file.
-  host_close(scratch_file);
+    close_and_raise(scratch.file, failure::access_denied, target_read_only);
+  if (const int failure_number = host_take_owner_and_permissions(scratch.file, target_status))
+    close_and_raise(scratch.file, failure_number, scratch_permissions_refused);
   const int replace_failure = replace_by_scratch(scratch, target);
   if (replace_failure == 0) {
+    // In place and flushed to disk: a late failure of the close has nothing left to lose.
+    static_cast<void>(host_close(scratch.file));
     host_flush_directory(directory_of(target));
-    return;
+    return placed.identity;
   }
   if (replace_failure != failure::other_drive)
-    raise_failure(replace_failure, replace_refused);
-  replace_across_file_systems(scratch, target, target_status.permissions);
+    close_and_raise(scratch.file, replace_failure, replace_refused);
+  return replace_across_file_systems(scratch, target, target_status);
 }
 
 void remove_scratch_files_at_interruption() noexcept {
   for (ScratchRecord &record : scratch_records) {
     if (record.in_use == 0)
       continue;
-    host_delete_at_interruption(record.path.data());
+    host_delete_at_interruption(record.path.data(), record.identity);
     record.in_use = 0;
   }
 }

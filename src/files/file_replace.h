@@ -2,6 +2,7 @@
 
 // Replacing a file by a new version without ever losing either.
 
+#include "files/line_files.h"
 #include "text/text_ops.h"
 
 namespace morvane {
@@ -13,12 +14,18 @@ namespace morvane {
 // file is this run's until `replace_file` puts it in place: an interruption removes it.
 Text open_scratch_output(std::string_view directory, int file_number);
 
-// Puts the complete text of the closed scratch file `scratch_path` in place of `target_path`, so
-// that at every instant `target_path` holds either its old text or the whole new one, and keeps
-// the target's permission bits. Failure 75, touching nothing, when the target is read-only.
-// When the two lie on different file systems the text goes through a second scratch file beside
-// the target. On success no scratch file remains.
-void replace_file(std::string_view scratch_path, std::string_view target_path);
+// Puts the complete text of the scratch file `scratch` (its output file detached, still open) in
+// place of `target_path`, so that at every instant `target_path` holds either its old text or the
+// whole new one. The scratch file is worked on through its open file alone, never opened again by
+// name. The new file takes the target's owner, group and permission bits as far as the process
+// may set them (`host_take_owner_and_permissions`); a symbolic link at `target_path` is replaced
+// by it. Failure 9, touching nothing, when the target is no longer the file `read` (another file,
+// or changed since: identity, size or time of change differ); 75 when it is read-only; 70 when
+// another entry has taken the scratch file's name. When the two lie on different file systems
+// the text goes through a second scratch file beside the target. On success no scratch file
+// remains; on failure the scratch file keeps the new text. `scratch.file` is closed either way.
+// Returns the identity of the file now in place, for whoever opens `target_path` again.
+FileIdentity replace_file(NewFile &scratch, std::string_view target_path, const HostStatus &read);
 
 // Deletes the scratch files this run has made and not yet put in place or deleted, and only
 // those. For the host's handler of an interruption (a signal on POSIX): it allocates nothing,

@@ -2,6 +2,7 @@
 
 #include "files/host_files.h"
 #include "files/line_files.h"
+#include "support/case_names.h"
 #include "support/failures.h"
 #include "support/file_size_limit.h"
 #include "support/host_faults.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 
@@ -41,12 +44,29 @@ protected:
     forget_scratch_files();
   }
 
-  // Writes `text` through a scratch file made in `in` and closes it; the scratch path.
-  static Text write_scratch(std::string_view in, const std::string &text) {
-    const Text path = open_scratch_output(in, 2);
+  // Writes `text` through a scratch file made in `in`; the scratch file, detached and still
+  // open, as the renumbering leaves it for the replace.
+  static NewFile write_scratch(std::string_view in, const std::string &text) {
+    NewFile scratch{HostFile{}, open_scratch_output(in, 2)};
     write_item(2, text);
+    scratch.file = detach_output(2);
+    return scratch;
+  }
+
+  // What the renumbering knows of `path` when it reads it; nothing for a file it cannot open.
+  static HostStatus as_read(std::string_view path) {
+    HostStatus status;
+    testing::failure_from([&] {
+      open_input(path, 1);
+      status = input_status(1);
+    });
     close_all();
-    return path;
+    return status;
+  }
+
+  // Puts `scratch` in place of `target` as read just now.
+  static void replace(NewFile &scratch, std::string_view target) {
+    replace_file(scratch, target, as_read(target));
   }
 
   // A fresh directory on another file system than the working directory; the test has checked
@@ -59,63 +79,105 @@ protected:
 };
 
 TEST_F(FileReplaceTest, ScratchIsTempTxtWhenFree) {
-  EXPECT_EQ(write_scratch("", "text"), "TEMP.TXT");
+  NewFile scratch = write_scratch("", "text");
+  EXPECT_EQ(host_close(scratch.file), 0);
+  EXPECT_EQ(scratch.resolved_path, "TEMP.TXT");
   EXPECT_EQ(read_file(directory / "TEMP.TXT"), "text");
 }
 
-TEST_F(FileReplaceTest, ScratchLeavesEveryExistingEntryUntouched) {
-  const struct {
-    const char *name;
-    void (*make)(const fs::path &taken);
-    bool is_link;
-  } cases[] = {
-      {"file", [](const fs::path &taken) { write_file(taken, "keep"); }, false},
-      {"directory", [](const fs::path &taken) { fs::create_directory(taken); }, false},
-      {"dangling_link",
-       [](const fs::path &taken) { fs::create_symlink(taken.parent_path() / "target", taken); },
-       true},
-      {"case_variant",
-       [](const fs::path &taken) { write_file(taken.parent_path() / "temp.txt", "keep"); }, false},
-  };
-  const bool has_links = testing::missing_facility(testing::Facility::symbolic_links).empty();
-  for (const auto &c : cases) {
-    if (c.is_link && !has_links)
-      continue;
-    for (const char *in : {"", "sub"}) {
-      const fs::path place = directory / in;
-      fs::create_directories(place);
-      c.make(place / "TEMP.TXT");
-      write_file(place / "TEMP1.TXT", "keep");
-      const std::set<std::string> before = names_in(place);
-      const std::string sub = in;
-      const Text expected =
-          sub.empty() ? "TEMP2.TXT" : sub + host_path_separators().front() + "TEMP2.TXT";
-      EXPECT_EQ(write_scratch(in, "new"), expected) << c.name << " in " << in;
-      EXPECT_EQ(read_file(directory / expected), "new");
-      std::set<std::string> after = names_in(place);
-      after.erase("TEMP2.TXT");
-      EXPECT_EQ(after, before) << c.name;
-      EXPECT_FALSE(fs::exists(place / "target")) << c.name;
-      EXPECT_EQ(read_file(place / "TEMP1.TXT"), "keep");
-      for (const std::string &name : names_in(place))
-        fs::remove_all(place / name);
-    }
-  }
+// An entry that has taken the first scratch name.
+struct TakenNameCase {
+  const char *what;
+  void (*make)(const fs::path &taken);
+  bool is_link;
+  const char *in; // the scratch file's directory, "" for the working one
+};
+
+void PrintTo(const TakenNameCase &c, std::ostream *out) {
+  *out << c.what;
 }
+
+class ScratchNames : public FileReplaceTest, public ::testing::WithParamInterface<TakenNameCase> {};
+
+TEST_P(ScratchNames, LeaveEveryExistingEntryUntouched) {
+  const TakenNameCase &taken = GetParam();
+  if (taken.is_link)
+    MORVANE_SKIP_WITHOUT(testing::Facility::symbolic_links);
+  const fs::path place = directory / taken.in;
+  fs::create_directories(place);
+  taken.make(place / "TEMP.TXT");
+  write_file(place / "TEMP1.TXT", "keep");
+  const std::set<std::string> before = names_in(place);
+  const std::string sub = taken.in;
+  const Text expected =
+      sub.empty() ? "TEMP2.TXT" : sub + host_path_separators().front() + "TEMP2.TXT";
+  NewFile scratch = write_scratch(taken.in, "new");
+  EXPECT_EQ(host_close(scratch.file), 0);
+  EXPECT_EQ(scratch.resolved_path, expected);
+  EXPECT_EQ(read_file(directory / expected), "new");
+  std::set<std::string> after = names_in(place);
+  after.erase("TEMP2.TXT");
+  EXPECT_EQ(after, before);
+  EXPECT_FALSE(fs::exists(place / "target"));
+  EXPECT_EQ(read_file(place / "TEMP1.TXT"), "keep");
+}
+
+void make_taken_file(const fs::path &taken) {
+  write_file(taken, "keep");
+}
+
+void make_taken_directory(const fs::path &taken) {
+  fs::create_directory(taken);
+}
+
+void make_dangling_link(const fs::path &taken) {
+  fs::create_symlink(taken.parent_path() / "target", taken);
+}
+
+void make_case_variant(const fs::path &taken) {
+  write_file(taken.parent_path() / "temp.txt", "keep");
+}
+
+const TakenNameCase taken_name_cases[] = {
+    {"a file here", make_taken_file, false, ""},
+    {"a file in a folder", make_taken_file, false, "sub"},
+    {"a directory here", make_taken_directory, false, ""},
+    {"a directory in a folder", make_taken_directory, false, "sub"},
+    {"a dangling link here", make_dangling_link, true, ""},
+    {"a dangling link in a folder", make_dangling_link, true, "sub"},
+    {"a case variant here", make_case_variant, false, ""},
+    {"a case variant in a folder", make_case_variant, false, "sub"},
+};
+
+INSTANTIATE_TEST_SUITE_P(FileReplace, ScratchNames, ::testing::ValuesIn(taken_name_cases),
+                         testing::NameFromWhat{});
 
 TEST_F(FileReplaceTest, InterruptionRemovesTheScratchOfThisRunAlone) {
   write_file(directory / "TEMP.TXT", "not this run's");
   write_file(directory / "prog.lst", "old listing");
-  const Text scratch = write_scratch("", "new listing");
-  EXPECT_EQ(scratch, "TEMP1.TXT");
+  NewFile scratch = write_scratch("", "new listing");
+  EXPECT_EQ(scratch.resolved_path, "TEMP1.TXT");
   remove_scratch_files_at_interruption();
+  EXPECT_EQ(host_close(scratch.file), 0);
   EXPECT_EQ(names_in(directory), (std::set<std::string>{"TEMP.TXT", "prog.lst"}));
   EXPECT_EQ(read_file(directory / "TEMP.TXT"), "not this run's");
 }
 
+TEST_F(FileReplaceTest, InterruptionLeavesAnEntryThatTookTheScratchName) {
+  NewFile scratch = write_scratch("", "new listing");
+  // Closed, as after a failure, so that the name may be taken on every host.
+  EXPECT_EQ(host_close(scratch.file), 0);
+  write_file(directory / "other", "put there by another program");
+  fs::rename(directory / "other", directory / "TEMP.TXT");
+  remove_scratch_files_at_interruption();
+  EXPECT_EQ(read_file(directory / "TEMP.TXT"), "put there by another program");
+}
+
 TEST_F(FileReplaceTest, ScratchPutInPlaceIsNoLongerThisRunsToRemove) {
   write_file(directory / "prog.lst", "old listing");
-  replace_file(write_scratch("", "new listing"), "prog.lst");
+  NewFile scratch = write_scratch("", "new listing");
+  replace(scratch, "prog.lst");
+  EXPECT_FALSE(is_open(scratch.file));
   // Another process takes the name meanwhile.
   write_file(directory / "TEMP.TXT", "not this run's");
   remove_scratch_files_at_interruption();
@@ -124,7 +186,8 @@ TEST_F(FileReplaceTest, ScratchPutInPlaceIsNoLongerThisRunsToRemove) {
 }
 
 TEST_F(FileReplaceTest, ScratchForgottenAtTheRunsEndStays) {
-  write_scratch("", "left by a failure");
+  NewFile scratch = write_scratch("", "left by a failure");
+  EXPECT_EQ(host_close(scratch.file), 0);
   forget_scratch_files();
   remove_scratch_files_at_interruption();
   EXPECT_EQ(read_file(directory / "TEMP.TXT"), "left by a failure");
@@ -134,8 +197,8 @@ TEST_F(FileReplaceTest, ReplacesInPlaceKeepingTheMode) {
   write_file(directory / "prog.lst", "old listing");
   if (has_mode_bits())
     fs::permissions(directory / "prog.lst", fs::perms(0640));
-  const Text scratch = write_scratch("", "new listing");
-  replace_file(scratch, "PROG.LST");
+  NewFile scratch = write_scratch("", "new listing");
+  replace(scratch, "PROG.LST");
   EXPECT_EQ(read_file(directory / "prog.lst"), "new listing");
   if (has_mode_bits()) {
     // Braced: the assertion expands to an if-else of its own.
@@ -148,23 +211,79 @@ TEST_F(FileReplaceTest, ReadOnlyTargetFails75KeepingBoth) {
   write_file(directory / "prog.lst", "old listing");
   testing::make_read_only((directory / "prog.lst").string());
   const unsigned read_only = permissions_of(directory / "prog.lst");
-  const Text scratch = write_scratch("", "new listing");
-  EXPECT_EQ(failure_raised_by([&] { replace_file(scratch, "prog.lst"); }), failure::access_denied);
+  NewFile scratch = write_scratch("", "new listing");
+  EXPECT_EQ(failure_raised_by([&] { replace(scratch, "prog.lst"); }), failure::access_denied);
+  EXPECT_FALSE(is_open(scratch.file));
   EXPECT_EQ(read_file(directory / "prog.lst"), "old listing");
   EXPECT_EQ(permissions_of(directory / "prog.lst"), read_only);
   EXPECT_EQ(read_file(directory / "TEMP.TXT"), "new listing");
 }
 
-TEST_F(FileReplaceTest, MissingOrDirectoryTargetFailsKeepingTheScratch) {
+// A target that is not what was read, or cannot be replaced at all.
+struct TargetCase {
+  const char *what;
+  const char *target;
+  void (*change)(const fs::path &directory); // after the read, before the replace
+  int failure_number;
+};
+
+void PrintTo(const TargetCase &c, std::ostream *out) {
+  *out << c.what;
+}
+
+class ReplaceTargets : public FileReplaceTest, public ::testing::WithParamInterface<TargetCase> {};
+
+TEST_P(ReplaceTargets, FailKeepingTheScratchAndTouchingNothing) {
+  const TargetCase &target = GetParam();
   fs::create_directory(directory / "sub");
-  const Text scratch = write_scratch("", "new listing");
-  EXPECT_EQ(failure_raised_by([&] { replace_file(scratch, "none.lst"); }), failure::file_not_found);
-  EXPECT_EQ(failure_raised_by([&] { replace_file(scratch, "nodir/x.lst"); }),
-            failure::path_not_found);
-  EXPECT_EQ(failure_raised_by([&] { replace_file(scratch, "sub"); }), failure::access_denied);
-  EXPECT_EQ(read_file(directory / "TEMP.TXT"), "new listing");
+  write_file(directory / "prog.lst", "old listing");
+  const HostStatus read = as_read(target.target);
+  target.change(directory);
+  std::map<std::string, std::string> expected = testing::files_in(directory.string());
+  NewFile scratch = write_scratch("", "new listing");
+  EXPECT_EQ(failure_raised_by([&] { replace_file(scratch, target.target, read); }),
+            target.failure_number);
+  EXPECT_FALSE(is_open(scratch.file));
+  expected["TEMP.TXT"] = "new listing";
+  EXPECT_EQ(testing::files_in(directory.string()), expected);
   EXPECT_TRUE(fs::is_directory(directory / "sub"));
 }
+
+void unchanged(const fs::path &) {}
+
+// As an editor saves: a new file written beside it takes the name.
+void saved_by_another_program(const fs::path &directory) {
+  write_file(directory / "prog.new", "old listing");
+  fs::rename(directory / "prog.new", directory / "prog.lst");
+}
+
+void grown(const fs::path &directory) {
+  std::ofstream(directory / "prog.lst", std::ios::binary | std::ios::app) << " and more";
+}
+
+// Written again with the same text; the time of the change tells it.
+void rewritten_later(const fs::path &directory) {
+  const auto written = fs::last_write_time(directory / "prog.lst");
+  write_file(directory / "prog.lst", "old listing");
+  fs::last_write_time(directory / "prog.lst", written + std::chrono::seconds(1));
+}
+
+void removed(const fs::path &directory) {
+  fs::remove(directory / "prog.lst");
+}
+
+const TargetCase target_cases[] = {
+    {"missing", "none.lst", unchanged, failure::file_not_found},
+    {"in a missing directory", "nodir/x.lst", unchanged, failure::path_not_found},
+    {"saved by another program since it was read", "prog.lst", saved_by_another_program,
+     failure::index_out_of_range},
+    {"grown since it was read", "prog.lst", grown, failure::index_out_of_range},
+    {"rewritten since it was read", "prog.lst", rewritten_later, failure::index_out_of_range},
+    {"removed since it was read", "prog.lst", removed, failure::file_not_found},
+};
+
+INSTANTIATE_TEST_SUITE_P(FileReplace, ReplaceTargets, ::testing::ValuesIn(target_cases),
+                         testing::NameFromWhat{});
 
 TEST_F(FileReplaceTest, ReplacesOnAnotherFileSystem) {
   if (testing::other_file_system_root().empty())
@@ -176,8 +295,8 @@ TEST_F(FileReplaceTest, ReplacesOnAnotherFileSystem) {
   // The second scratch beside the target keeps clear of a TEMP.TXT there.
   write_file(there / "temp.txt", "keep");
   const std::string text(200000, 'n');
-  const Text scratch = write_scratch("", text);
-  replace_file(scratch, (there / "PROG.LST").string());
+  NewFile scratch = write_scratch("", text);
+  replace(scratch, (there / "PROG.LST").string());
   EXPECT_EQ(read_file(there / "prog.lst"), text);
   if (has_mode_bits()) {
     // Braced: the assertion expands to an if-else of its own.
@@ -195,9 +314,11 @@ TEST_F(FileReplaceTest, FullDiskOnAnotherFileSystemLeavesTheTargetAndTheScratch)
   const fs::path there = other_file_system();
   write_file(there / "prog.lst", "old listing");
   const std::string text(100000, 'n');
-  const Text scratch = write_scratch("", text);
+  NewFile scratch = write_scratch("", text);
+  const std::string target = (there / "prog.lst").string();
+  const HostStatus read = as_read(target);
   const auto replace_there = [&] {
-    return failure_raised_by([&] { replace_file(scratch, (there / "prog.lst").string()); });
+    return failure_raised_by([&] { replace_file(scratch, target, read); });
   };
   EXPECT_EQ(testing::run_with_file_size_limit(50000, replace_there), failure::disk_full);
   EXPECT_EQ(read_file(there / "prog.lst"), "old listing");

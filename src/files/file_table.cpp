@@ -8,8 +8,16 @@ std::array<LineFile, highest_file_number> line_files;
 
 namespace {
 
+// Marks `file` closed, its host file no longer its own.
+void forget_host(LineFile &file) {
+  file.host = HostFile{};
+  file.direction = Direction::closed;
+  file.held_start = 0;
+  file.held_end = 0;
+}
+
 // Closes `file`, writing out what it holds first; 0 or the failure number of that write-out.
-int close_file(LineFile &file) {
+[[nodiscard]] int close_file(LineFile &file) {
   if (file.direction == Direction::closed)
     return 0;
   const bool is_output = file.direction == Direction::output;
@@ -18,9 +26,7 @@ int close_file(LineFile &file) {
   const int close_failure = host_close(file.host);
   if (is_output && failure_number == 0)
     failure_number = close_failure;
-  file.direction = Direction::closed;
-  file.held_start = 0;
-  file.held_end = 0;
+  forget_host(file);
   return failure_number;
 }
 
@@ -54,7 +60,7 @@ void begin_file(LineFile &file, HostFile host, Direction direction) {
 }
 
 void close_and_raise(HostFile &host, int failure_number, LineFilePosition position) {
-  host_close(host);
+  static_cast<void>(host_close(host)); // the failure being raised is the one reported
   raise_failure(failure_number, position);
 }
 
@@ -67,6 +73,28 @@ int write_out(LineFile &file) {
 void check_open_path(std::string_view path, LineFilePosition position) {
   if (path.empty() || path.find_first_of("*?") != std::string_view::npos)
     raise_failure(failure::bad_path, position);
+}
+
+HostFile detach_output(int file_number) {
+  LineFile &file = open_file(file_number, Direction::output,
+                             {detach_bad_number, detach_not_open, detach_wrong_direction});
+  if (const int failure_number = write_out(file)) {
+    static_cast<void>(close_file(file)); // the write-out's failure is the one reported
+    raise_failure(failure_number, close_refused);
+  }
+  const HostFile host = file.host;
+  forget_host(file);
+  return host;
+}
+
+HostStatus input_status(int file_number) {
+  const LineFile &file =
+      open_file(file_number, Direction::input,
+                {input_status_bad_number, input_status_not_open, input_status_wrong_direction});
+  HostStatus status;
+  if (const int failure_number = host_status(file.host, status))
+    raise_failure(failure_number, input_status_refused);
+  return status;
 }
 
 void close_all() {
@@ -82,7 +110,7 @@ void close_all() {
 
 void close_all_quietly() noexcept {
   for (LineFile &file : line_files)
-    close_file(file);
+    static_cast<void>(close_file(file)); // on the way out: nothing is reported any more
 }
 
 RunTimeFailure close_all_after_failure(const RunTimeFailure &raised) noexcept {

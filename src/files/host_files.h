@@ -25,6 +25,14 @@ inline bool is_open(HostFile file) {
   return file.handle != HostFile{}.handle;
 }
 
+// Which file an entry is, whatever its names: the device and inode number on POSIX, the volume
+// serial number and file index on Windows.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+};
+
 // What the host knows of a file or directory.
 struct HostStatus {
   bool is_directory = false;
@@ -36,6 +44,13 @@ struct HostStatus {
   bool is_read_only = false;
   // The host's permission bits, to give a file that takes this one's place.
   std::uint32_t permissions = 0;
+  FileIdentity identity;
+  std::int64_t size = 0;
+  // The time of the last change of the file's contents, in the host's finest steps.
+  std::int64_t modified = 0;
+  // The owner and group, on a host whose files have them (POSIX); 0 elsewhere.
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
 };
 
 // Whether a path query looks through a symbolic link to what it names.
@@ -50,61 +65,76 @@ std::size_t host_directory_length(std::string_view path);
 
 // Makes relative paths resolve against `directory` from now on, "" being the process's own
 // current directory.
-int set_working_directory(std::string_view directory);
+[[nodiscard]] int set_working_directory(std::string_view directory);
 
 // Opens the existing file `path` for reading.
-int host_open_for_reading(const Text &path, HostFile &file);
+[[nodiscard]] int host_open_for_reading(const Text &path, HostFile &file);
 
 // Opens the existing file `path` for writing, keeping its contents; a missing file fails with
 // 53, or 76 when a directory on the way is missing too. A symbolic link at the last component
 // is not followed (75), and the open never waits, not on a FIFO or a device either: whatever
 // it opened, the caller looks at it before writing.
-int host_open_for_writing(const Text &path, HostFile &file);
+[[nodiscard]] int host_open_for_writing(const Text &path, HostFile &file);
 
-// Creates the new file `path` and opens it for writing; 58 when an entry of that name exists,
-// whatever it is (a symbolic link is not followed). The new file is an ordinary one that its
-// owner may read and write, whatever the process's file creation mask (the POSIX umask) says.
-int host_create_exclusively(const Text &path, HostFile &file);
+// Creates the new file `path` and opens it for writing and reading; 58 when an entry of that
+// name exists, whatever it is (a symbolic link is not followed). The new file is an ordinary one
+// that its owner may read and write, whatever the process's file creation mask (the POSIX umask)
+// says. Others may delete or rename it while it is open, the tool's own interruption handler
+// among them.
+[[nodiscard]] int host_create_exclusively(const Text &path, HostFile &file);
 
 // Reads up to `size` bytes from the current position into `bytes`; `count` is 0 at the end.
-int host_read(HostFile file, char *bytes, std::size_t size, std::size_t &count);
+[[nodiscard]] int host_read(HostFile file, char *bytes, std::size_t size, std::size_t &count);
 
 // Reads up to `size` bytes from `offset` on, leaving the current position where it is. Fails on
 // a file that has no positions, such as a pipe.
-int host_read_at(HostFile file, std::int64_t offset, char *bytes, std::size_t size,
-                 std::size_t &count);
+[[nodiscard]] int host_read_at(HostFile file, std::int64_t offset, char *bytes, std::size_t size,
+                               std::size_t &count);
 
 // Writes all `size` bytes; 61 when the host stores fewer.
-int host_write(HostFile file, const char *bytes, std::size_t size);
+[[nodiscard]] int host_write(HostFile file, const char *bytes, std::size_t size);
 
 // Empties the open file.
-int host_truncate(HostFile file);
+[[nodiscard]] int host_truncate(HostFile file);
 
 // Makes what was written to the file durable, so that a rename over another file may follow.
-int host_flush_to_disk(HostFile file);
+[[nodiscard]] int host_flush_to_disk(HostFile file);
 
-// Gives the open file the permission bits of `HostStatus::permissions`.
-int host_set_permissions(HostFile file, std::uint32_t permissions);
+// Gives the open file what `like` has of owner, group and permission bits, as far as the process
+// may set them: the owner and group where it may (else the group alone, else neither), then the
+// permission bits, of which set-user-ID, set-group-ID and sticky only when the file has come to
+// have both `like`'s owner and group. Nothing on a host whose files have none of these.
+[[nodiscard]] int host_take_owner_and_permissions(HostFile file, const HostStatus &like);
 
 // Closes `file`, which is closed afterwards whatever the result: a failure is what the host
 // found when storing the last data late.
-int host_close(HostFile &file);
+[[nodiscard]] int host_close(HostFile &file);
 
 // What the open file is.
-int host_status(HostFile file, HostStatus &status);
+[[nodiscard]] int host_status(HostFile file, HostStatus &status);
 
 // What `path` names; a missing entry fails with 53, or 76 when a directory on the way is missing.
-int host_path_status(const Text &path, Links links, HostStatus &status);
+[[nodiscard]] int host_path_status(const Text &path, Links links, HostStatus &status);
 
 // Deletes the file `path`.
-int host_delete(const Text &path);
+[[nodiscard]] int host_delete(const Text &path);
+
+// Deletes `path`, the name of the open file `file`; 70, touching nothing, when `path` no longer
+// names `file` (another entry has taken the name). `file` stays open.
+[[nodiscard]] int host_delete_open(HostFile file, const Text &path);
+
+// True where deleting one name of a file may take the file itself, under every other name, with
+// it: Windows, where a Unix symbolic link under wine shows as the file it points at.
+bool host_delete_may_reach_other_names();
 
 // Renames `old_path` to `new_path`; 58, touching nothing, when `new_path` exists.
-int host_rename_without_replacing(const Text &old_path, const Text &new_path);
+[[nodiscard]] int host_rename_without_replacing(const Text &old_path, const Text &new_path);
 
-// Renames `old_path` over `new_path`, which then names the old file's contents at every
-// instant; 74 when the two lie on different file systems.
-int host_replace(const Text &old_path, const Text &new_path);
+// Renames the open file `file`, whose name is `old_path`, over `new_path`, which then names
+// `file`'s contents at every instant (a symbolic link there is replaced, not followed); 70,
+// touching nothing, when `old_path` no longer names `file`; 74 when the two lie on different
+// file systems. `file` stays open.
+[[nodiscard]] int host_replace(HostFile file, const Text &old_path, const Text &new_path);
 
 // Makes the renames in `directory` ("" for the working directory) durable. Best effort: some
 // file systems cannot, and the renames themselves have already been done.
@@ -116,9 +146,10 @@ void host_flush_directory(std::string_view directory);
 void host_hold_interruptions();
 void host_release_interruptions();
 
-// Deletes `path` while the run is being interrupted: from a signal handler, so it allocates
-// nothing, takes no lock and raises nothing.
-void host_delete_at_interruption(const char *path) noexcept;
+// Deletes `path` while the run is being interrupted, when it still names the file `identity`
+// (the main thread may hold it open): from a signal handler, so it allocates nothing, takes no
+// lock and raises nothing.
+void host_delete_at_interruption(const char *path, FileIdentity identity) noexcept;
 
 // The names in `directory` ("" for the working directory), "." and ".." left out; empty when
 // it cannot be read.

@@ -47,6 +47,11 @@ bool directory_of_path_exists(std::string_view path) {
          S_ISDIR(status.st_mode);
 }
 
+FileIdentity identity_of(const struct stat &status) {
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
 HostStatus host_status_of(const struct stat &status) {
   HostStatus host;
   host.is_directory = S_ISDIR(status.st_mode);
@@ -54,7 +59,23 @@ HostStatus host_status_of(const struct stat &status) {
   host.is_symbolic_link = S_ISLNK(status.st_mode);
   host.is_read_only = (status.st_mode & S_IWUSR) == 0;
   host.permissions = status.st_mode & 07777;
+  host.identity = identity_of(status);
+  host.size = status.st_size;
+  constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
+  host.modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * nanoseconds_per_second +
+                  status.st_mtim.tv_nsec;
+  host.owner = status.st_uid;
+  host.group = status.st_gid;
   return host;
+}
+
+// True when the entry `path` (not followed, were it a link) is the open file `fd`; false too
+// when either cannot be looked at.
+bool names_open_file(const Text &path, int fd) {
+  struct stat entry {};
+  struct stat open {};
+  return fstatat(working_directory_fd, path.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+         fstat(fd, &open) == 0 && identity_of(entry) == identity_of(open);
 }
 
 // True when the last component of `path` is a symbolic link.
@@ -122,6 +143,19 @@ int native_rename_without_replacing([[maybe_unused]] const Text &old_path,
 bool is_unsupported(int error_number) {
   return error_number == EINVAL || error_number == ENOSYS || error_number == EOPNOTSUPP ||
          error_number == ENOTSUP;
+}
+
+// Swaps the entries of two names in one step: 0, or the errno; ENOSYS where the C library has no
+// such rename. A replace by exchange can tell afterwards what it put in place, and undo it.
+int exchange_names([[maybe_unused]] const Text &a, [[maybe_unused]] const Text &b) {
+#if defined(__GLIBC__) && defined(RENAME_EXCHANGE)
+  const int dir = working_directory_fd;
+  if (renameat2(dir, a.c_str(), dir, b.c_str(), RENAME_EXCHANGE) == 0)
+    return 0;
+  return errno;
+#else
+  return ENOSYS;
+#endif
 }
 
 // The rename where no no-replace rename is at hand: a new link fails, touching nothing, when
@@ -205,7 +239,7 @@ int host_open_for_writing(const Text &path, HostFile &file) {
   const int flags = fcntl(fd_of(opened), F_GETFL);
   if (flags < 0 || fcntl(fd_of(opened), F_SETFL, flags & ~O_NONBLOCK) != 0) {
     const int failure_number = failure_number_of_error(errno, path);
-    host_close(opened);
+    static_cast<void>(host_close(opened)); // nothing written: the failure above is the one
     return failure_number;
   }
   file = opened;
@@ -214,11 +248,12 @@ int host_open_for_writing(const Text &path, HostFile &file) {
 
 int host_create_exclusively(const Text &path, HostFile &file) {
   HostFile created;
-  if (const int failure_number = open_file(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, created))
+  if (const int failure_number = open_file(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, created))
     return failure_number;
   if (const int failure_number = give_owner_read_and_write(fd_of(created))) {
-    host_close(created);
-    unlinkat(working_directory_fd, path.c_str(), 0);
+    // Nothing written yet: the file goes again, and the failure above is the one reported.
+    static_cast<void>(host_delete_open(created, path));
+    static_cast<void>(host_close(created));
     return failure_number;
   }
   file = created;
@@ -271,8 +306,23 @@ int host_flush_to_disk(HostFile file) {
   return result_of(fsync(fd_of(file)), {});
 }
 
-int host_set_permissions(HostFile file, std::uint32_t permissions) {
-  return result_of(fchmod(fd_of(file), static_cast<mode_t>(permissions)), {});
+int host_take_owner_and_permissions(HostFile file, const HostStatus &like) {
+  const int fd = fd_of(file);
+  struct stat status {};
+  if (fstat(fd, &status) != 0)
+    return failure_number_of_error(errno, {});
+  if (status.st_uid != like.owner || status.st_gid != like.group) {
+    // A process may not give a file away unless it is the super-user; it may give it any group
+    // it belongs to. What it may not do it leaves as it was.
+    [[maybe_unused]] const bool given = fchown(fd, like.owner, like.group) == 0 ||
+                                        fchown(fd, static_cast<uid_t>(-1), like.group) == 0;
+    if (fstat(fd, &status) != 0)
+      return failure_number_of_error(errno, {});
+  }
+  // The set-ID and sticky bits of one owner's file would hand rights to another's, as cp does not.
+  const bool same_owner = status.st_uid == like.owner && status.st_gid == like.group;
+  const mode_t kept_bits = same_owner ? 07777 : 0777;
+  return result_of(fchmod(fd, static_cast<mode_t>(like.permissions) & kept_bits), {});
 }
 
 int host_close(HostFile &file) {
@@ -306,6 +356,16 @@ int host_delete(const Text &path) {
   return result_of(unlinkat(working_directory_fd, path.c_str(), 0), path);
 }
 
+int host_delete_open(HostFile file, const Text &path) {
+  if (!names_open_file(path, fd_of(file)))
+    return failure::write_protected;
+  return host_delete(path);
+}
+
+bool host_delete_may_reach_other_names() {
+  return false;
+}
+
 void set_rename_by_link(bool by_link) {
   rename_by_link = by_link;
 }
@@ -321,7 +381,22 @@ int host_rename_without_replacing(const Text &old_path, const Text &new_path) {
   return link_then_unlink(old_path, new_path);
 }
 
-int host_replace(const Text &old_path, const Text &new_path) {
+int host_replace(HostFile file, const Text &old_path, const Text &new_path) {
+  const int fd = fd_of(file);
+  if (!names_open_file(old_path, fd))
+    return failure::write_protected;
+  const int error_number = exchange_names(old_path, new_path);
+  if (error_number == 0) {
+    // Another entry may have taken the old name after the look above: put both back.
+    if (!names_open_file(new_path, fd)) {
+      static_cast<void>(exchange_names(old_path, new_path)); // names only: nothing is lost
+      return failure::write_protected;
+    }
+    // The replaced file, now under the old name, goes as a rename over it would have taken it.
+    return result_of(unlinkat(working_directory_fd, old_path.c_str(), 0), old_path);
+  }
+  if (!is_unsupported(error_number))
+    return failure_number_of_error(error_number, new_path);
   const int dir = working_directory_fd;
   return result_of(renameat(dir, old_path.c_str(), dir, new_path.c_str()), new_path);
 }
@@ -331,8 +406,9 @@ void host_flush_directory(std::string_view directory) {
   const int fd = openat(working_directory_fd, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
     return;
-  fsync(fd);
-  close(fd);
+  // Best effort, as said: the renames are done whether or not this makes them durable.
+  static_cast<void>(fsync(fd));
+  static_cast<void>(close(fd));
 }
 
 void host_hold_interruptions() {
@@ -344,8 +420,13 @@ void host_release_interruptions() {
   sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
 }
 
-void host_delete_at_interruption(const char *path) noexcept {
-  unlinkat(working_directory_fd, path, 0);
+void host_delete_at_interruption(const char *path, FileIdentity identity) noexcept {
+  struct stat entry {};
+  if (fstatat(working_directory_fd, path, &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+      identity_of(entry) != identity)
+    return;
+  // The run is ending by its interruption: nothing is left to report a failure to.
+  static_cast<void>(unlinkat(working_directory_fd, path, 0));
 }
 
 std::vector<Text> host_directory_names(const Text &directory) {

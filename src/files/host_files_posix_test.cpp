@@ -1,6 +1,7 @@
 #include "files/host_files_posix.h"
 
 #include "files/line_files.h"
+#include "support/case_names.h"
 #include "support/failures.h"
 #include "support/temp_dir.h"
 #include "support/work_dir.h"
@@ -43,22 +44,45 @@ TEST_F(HostFilesPosixTest, FailureNumbersTellAMissingDirectory) {
   EXPECT_EQ(failure_number_of_error(ENOENT, "none/x.lst"), failure::path_not_found);
   EXPECT_EQ(failure_number_of_error(ENOENT, "exact.lst/x.lst"), failure::path_not_found);
   EXPECT_EQ(failure_number_of_error(ENOTDIR, "exact.lst/x.lst"), failure::path_not_found);
-  const struct {
-    int error_number;
-    int failure_number;
-  } cases[] = {
-      {EACCES, failure::access_denied},  {EPERM, failure::access_denied},
-      {EISDIR, failure::access_denied},  {ENOSPC, failure::disk_full},
-      {EFBIG, failure::disk_full},       {EXDEV, failure::other_drive},
-      {EMFILE, failure::no_file_handle}, {ENFILE, failure::no_file_handle},
-      {EROFS, failure::write_protected}, {EIO, failure::device_failure},
-      {ENAMETOOLONG, failure::bad_path}, {EINVAL, failure::device_failure},
-      {EEXIST, failure::file_exists},    {ENOTEMPTY, failure::file_exists},
-      {EBUSY, failure::write_protected}, {ELOOP, failure::path_not_found},
-  };
-  for (const auto &c : cases)
-    EXPECT_EQ(failure_number_of_error(c.error_number, "x"), c.failure_number) << c.error_number;
 }
+
+struct ErrorCase {
+  const char *what;
+  int error_number;
+  int failure_number;
+};
+
+void PrintTo(const ErrorCase &c, std::ostream *out) {
+  *out << c.what;
+}
+
+class FailureNumbers : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(FailureNumbers, FollowTheErrorsMeaning) {
+  EXPECT_EQ(failure_number_of_error(GetParam().error_number, "x"), GetParam().failure_number);
+}
+
+const ErrorCase error_cases[] = {
+    {"EACCES", EACCES, failure::access_denied},
+    {"EPERM", EPERM, failure::access_denied},
+    {"EISDIR", EISDIR, failure::access_denied},
+    {"ENOSPC", ENOSPC, failure::disk_full},
+    {"EFBIG", EFBIG, failure::disk_full},
+    {"EXDEV", EXDEV, failure::other_drive},
+    {"EMFILE", EMFILE, failure::no_file_handle},
+    {"ENFILE", ENFILE, failure::no_file_handle},
+    {"EROFS", EROFS, failure::write_protected},
+    {"EIO", EIO, failure::device_failure},
+    {"ENAMETOOLONG", ENAMETOOLONG, failure::bad_path},
+    {"EINVAL", EINVAL, failure::device_failure},
+    {"EEXIST", EEXIST, failure::file_exists},
+    {"ENOTEMPTY", ENOTEMPTY, failure::file_exists},
+    {"EBUSY", EBUSY, failure::write_protected},
+    {"ELOOP", ELOOP, failure::path_not_found},
+};
+
+INSTANTIATE_TEST_SUITE_P(HostFilesPosix, FailureNumbers, ::testing::ValuesIn(error_cases),
+                         testing::NameFromWhat{});
 
 // A listing may pass 2 GiB, on a 32-bit host too: the file opens, says what it is and reads at
 // its far end. The file is sparse, so it takes no room where the file system allows holes.
@@ -108,11 +132,20 @@ TEST_F(HostFilesPosixTest, AFileDatedAfter2038OpensAndSaysWhatItIs) {
 
 // The two ways of renaming without replacing: the C library's own, where it has one, and a new
 // link with the old name's removal, as on a host without one. Both must behave alike.
-class RenameWaysTest : public HostFilesPosixTest, public ::testing::WithParamInterface<bool> {
+struct RenameWay {
+  const char *what;
+  bool by_link;
+};
+
+void PrintTo(const RenameWay &way, std::ostream *out) {
+  *out << way.what;
+}
+
+class RenameWaysTest : public HostFilesPosixTest, public ::testing::WithParamInterface<RenameWay> {
 protected:
   void SetUp() override {
     HostFilesPosixTest::SetUp();
-    set_rename_by_link(GetParam());
+    set_rename_by_link(GetParam().by_link);
   }
 
   void TearDown() override { set_rename_by_link(false); }
@@ -165,10 +198,10 @@ TEST_P(RenameWaysTest, OtherFailuresTouchNothing) {
   EXPECT_TRUE(testing::names_in(other.path).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(ByLibraryAndByLink, RenameWaysTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool> &way) {
-                           return way.param ? "by_link" : "by_library";
-                         });
+const RenameWay rename_ways[] = {{"by library", false}, {"by link", true}};
+
+INSTANTIATE_TEST_SUITE_P(ByLibraryAndByLink, RenameWaysTest, ::testing::ValuesIn(rename_ways),
+                         testing::NameFromWhat{});
 
 } // namespace
 } // namespace morvane

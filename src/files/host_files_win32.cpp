@@ -54,16 +54,36 @@ bool is_anchored(const std::wstring &path) {
   return path.size() >= 2 && path[1] == L':';
 }
 
+// The whole path that `name` names, as the host completes it; `name` itself when it cannot.
+std::wstring full_path_of(const std::wstring &name) {
+  const DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (size == 0)
+    return name;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size)
+    return name;
+  full.resize(length);
+  return full;
+}
+
 // The wide name that the host's calls take for the tool's `path`; false for a byte sequence
 // that is no UTF-8, or a name longer than a file system takes, which name no file of this host.
+// A path too long for the host's plain names goes in the long form.
 bool host_name(std::string_view path, std::wstring &name) {
   std::wstring wide;
   if (!utf8_to_wide(path, wide) || has_overlong_name(wide))
     return false;
   if (!working_directory.empty() && !wide.empty() && !is_anchored(wide))
     wide = working_directory + L'\\' + wide;
+  if (wide.size() >= longest_plain_path)
+    wide = long_path_form(full_path_of(wide));
   name = std::move(wide);
   return true;
+}
+
+std::int64_t whole_of(DWORD high, DWORD low) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
 }
 
 // What `attributes` say of a file, `is_disk_file` false for a device or pipe.
@@ -77,16 +97,26 @@ HostStatus host_status_of(DWORD attributes, bool is_disk_file, bool is_link) {
   return status;
 }
 
-// Opens `path` with the host's CreateFileW arguments. Others may read the file meanwhile; a file
-// opened for reading may be written too, through the second handle that flushes it to disk.
-int open_file(const Text &path, DWORD access, DWORD disposition, HostFile &file) {
+// What the handle's file information says of the file, device or pipe.
+HostStatus host_status_of(const BY_HANDLE_FILE_INFORMATION &found, bool is_disk_file) {
+  HostStatus status = host_status_of(found.dwFileAttributes, is_disk_file, false);
+  status.identity =
+      FileIdentity{found.dwVolumeSerialNumber,
+                   static_cast<std::uint64_t>(whole_of(found.nFileIndexHigh, found.nFileIndexLow))};
+  status.size = whole_of(found.nFileSizeHigh, found.nFileSizeLow);
+  status.modified =
+      whole_of(found.ftLastWriteTime.dwHighDateTime, found.ftLastWriteTime.dwLowDateTime);
+  return status;
+}
+
+// Opens `path` with the host's CreateFileW arguments.
+int open_file(const Text &path, DWORD access, DWORD sharing, DWORD disposition, DWORD flags,
+              HostFile &file) {
   std::wstring name;
   if (!host_name(path, name))
     return failure::bad_path;
-  const DWORD sharing =
-      access == GENERIC_READ ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ;
-  const HANDLE handle = CreateFileW(name.c_str(), access, sharing, nullptr, disposition,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      CreateFileW(name.c_str(), access, sharing, nullptr, disposition, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE)
     return last_failure();
   file = host_file_of(handle);
@@ -111,6 +141,42 @@ bool entry_exists(const std::wstring &name) {
   return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Every kind of sharing: for looking at an entry, never in another program's way.
+constexpr DWORD any_sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The entry `name` itself opened to be looked at (and deleted, with `extra_access` DELETE),
+// a link or other reparse point not followed, nor any other program kept from its file.
+HANDLE open_entry(const std::wstring &name, DWORD extra_access) {
+  return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES | extra_access, any_sharing, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                     nullptr);
+}
+
+// The identity of the open `handle`'s file; false when the host does not tell it.
+bool identity_of(HANDLE handle, FileIdentity &identity) {
+  BY_HANDLE_FILE_INFORMATION found{};
+  if (!GetFileInformationByHandle(handle, &found))
+    return false;
+  identity = host_status_of(found, true).identity;
+  return true;
+}
+
+// True when the entry `path` (a link not followed) is the open `file`.
+bool names_open_file(const Text &path, HostFile file) {
+  std::wstring name;
+  if (!host_name(path, name))
+    return false;
+  const HANDLE entry = open_entry(name, 0);
+  if (entry == INVALID_HANDLE_VALUE)
+    return false;
+  FileIdentity entry_identity;
+  FileIdentity file_identity;
+  const bool same = identity_of(entry, entry_identity) &&
+                    identity_of(handle_of(file), file_identity) && entry_identity == file_identity;
+  CloseHandle(entry);
+  return same;
+}
+
 int read_some(HANDLE handle, char *bytes, std::size_t size, OVERLAPPED *at, std::size_t &count) {
   constexpr std::size_t largest_read = 1u << 30;
   DWORD got = 0;
@@ -127,6 +193,14 @@ int read_some(HANDLE handle, char *bytes, std::size_t size, OVERLAPPED *at, std:
 }
 
 } // namespace
+
+std::wstring long_path_form(const std::wstring &full) {
+  if (full.starts_with(L"\\\\?\\"))
+    return full;
+  if (full.starts_with(L"\\\\"))
+    return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
 
 bool utf8_to_wide(std::string_view bytes, std::wstring &wide) {
   wide.clear();
@@ -230,7 +304,9 @@ int set_working_directory(std::string_view directory) {
 }
 
 int host_open_for_reading(const Text &path, HostFile &file) {
-  return open_file(path, GENERIC_READ, OPEN_EXISTING, file);
+  // Others may read the file meanwhile, and write it: a run reads what is there.
+  return open_file(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                   FILE_ATTRIBUTE_NORMAL, file);
 }
 
 int host_open_for_writing(const Text &path, HostFile &file) {
@@ -241,11 +317,16 @@ int host_open_for_writing(const Text &path, HostFile &file) {
     if (attributes != INVALID_FILE_ATTRIBUTES && names_link(name, attributes))
       return failure::access_denied;
   }
-  return open_file(path, GENERIC_WRITE, OPEN_EXISTING, file);
+  // A reparse point that takes its place meanwhile is opened itself, not what it points at.
+  return open_file(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
+                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, file);
 }
 
 int host_create_exclusively(const Text &path, HostFile &file) {
-  const int failure_number = open_file(path, GENERIC_WRITE, CREATE_NEW, file);
+  // Deletion shared: the console's handler deletes the scratch file while the run holds it.
+  const int failure_number =
+      open_file(path, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, file);
   if (failure_number != failure::access_denied)
     return failure_number;
   // A folder of that name refuses the create as access denied; it is an entry all the same.
@@ -313,9 +394,9 @@ int host_flush_to_disk(HostFile file) {
   return failure_number;
 }
 
-int host_set_permissions(HostFile, std::uint32_t) {
-  // A new file takes the rights of its folder; of its attributes the tool reads only the
-  // read-only one, which a file that may be replaced does not have.
+int host_take_owner_and_permissions(HostFile, const HostStatus &) {
+  // A new file takes the owner and rights of its folder; of its attributes the tool reads only
+  // the read-only one, which a file that may be replaced does not have.
   return 0;
 }
 
@@ -335,7 +416,7 @@ int host_status(HostFile file, HostStatus &status) {
     status = host_status_of(FILE_ATTRIBUTE_NORMAL, false, false);
     return 0;
   }
-  status = host_status_of(found.dwFileAttributes, GetFileType(handle) == FILE_TYPE_DISK, false);
+  status = host_status_of(found, GetFileType(handle) == FILE_TYPE_DISK);
   return 0;
 }
 
@@ -347,18 +428,24 @@ int host_path_status(const Text &path, Links links, HostStatus &status) {
   if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &found))
     return last_failure();
   const bool is_link = names_link(name, found.dwFileAttributes);
-  if (links == Links::not_followed || !is_link) {
+  const bool followed = links == Links::followed && is_link;
+  // Opened for its attributes alone, which no other program's sharing refuses.
+  const HANDLE handle = followed
+                            ? CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, any_sharing, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)
+                            : open_entry(name, 0);
+  if (handle == INVALID_HANDLE_VALUE) {
+    if (followed)
+      return last_failure();
+    // An entry the host shows but will not open: what its attributes say, with no identity.
     status = host_status_of(found.dwFileAttributes, true, is_link);
     return 0;
   }
-  const HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE)
-    return last_failure();
-  HostFile target = host_file_of(handle);
-  const int failure_number = host_status(target, status);
-  host_close(target);
+  HostFile entry = host_file_of(handle);
+  const int failure_number = host_status(entry, status);
+  static_cast<void>(host_close(entry)); // only looked at: nothing to lose
+  status.is_symbolic_link = !followed && is_link;
+  status.is_regular_file = status.is_regular_file && !status.is_symbolic_link;
   return failure_number;
 }
 
@@ -367,6 +454,16 @@ int host_delete(const Text &path) {
   if (!host_name(path, name))
     return failure::bad_path;
   return DeleteFileW(name.c_str()) ? 0 : last_failure();
+}
+
+int host_delete_open(HostFile file, const Text &path) {
+  if (!names_open_file(path, file))
+    return failure::write_protected;
+  return host_delete(path);
+}
+
+bool host_delete_may_reach_other_names() {
+  return true;
 }
 
 int host_rename_without_replacing(const Text &old_path, const Text &new_path) {
@@ -381,7 +478,9 @@ int host_rename_without_replacing(const Text &old_path, const Text &new_path) {
   return MoveFileExW(old_name.c_str(), new_name.c_str(), 0) ? 0 : last_failure();
 }
 
-int host_replace(const Text &old_path, const Text &new_path) {
+int host_replace(HostFile file, const Text &old_path, const Text &new_path) {
+  if (!names_open_file(old_path, file))
+    return failure::write_protected;
   std::wstring old_name;
   std::wstring new_name;
   if (!host_name(old_path, old_name) || !host_name(new_path, new_name))
@@ -402,7 +501,7 @@ void host_release_interruptions() {
   ReleaseSRWLockExclusive(&interruptions);
 }
 
-void host_delete_at_interruption(const char *path) noexcept {
+void host_delete_at_interruption(const char *path, FileIdentity identity) noexcept {
   // The console's handler thread ends the process after this: one fixed buffer serves.
   static wchar_t name[32768];
   constexpr int room = static_cast<int>(sizeof name / sizeof name[0]) - 1;
@@ -417,8 +516,24 @@ void host_delete_at_interruption(const char *path) noexcept {
   }
   const int converted =
       MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, name + length, room - length);
-  if (converted > 0)
-    DeleteFileW(name);
+  if (converted <= 0)
+    return;
+  // Deleted through the entry that was checked, so that no other takes its place in between;
+  // the main thread's handle shares deletion, and the file goes when the process ends.
+  const HANDLE entry =
+      CreateFileW(name, DELETE | FILE_READ_ATTRIBUTES, any_sharing, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (entry == INVALID_HANDLE_VALUE)
+    return;
+  FileIdentity found;
+  if (identity_of(entry, found) && found == identity) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    // The run is ending by its interruption: nothing is left to report a failure to.
+    static_cast<void>(
+        SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition));
+  }
+  CloseHandle(entry);
 }
 
 std::vector<Text> host_directory_names(const Text &directory) {

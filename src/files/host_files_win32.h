@@ -10,6 +10,13 @@
 
 namespace morvane {
 
+// Paths as long as this or longer go to the host in the long form.
+inline constexpr std::size_t longest_plain_path = 260;
+
+// The long form ("\\?\" in front) of the whole path `full`, "\\?\UNC\" for a network
+// path; a path already in that form stays as it is.
+std::wstring long_path_form(const std::wstring &full);
+
 // The failure number for the host error `error` (a GetLastError value).
 int failure_number_of_error(unsigned long error);
 

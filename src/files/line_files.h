@@ -25,7 +25,7 @@ void open_output(std::string_view path, int file_number);
 // shares its contents with another name (a hard link) loses nothing under that name.
 void open_output_keeping_contents(std::string_view path, int file_number);
 
-// A file made by `create_new_file`: open for writing, and its path as resolved.
+// A file made by `create_new_file`: open for writing and reading, and its path as resolved.
 struct NewFile {
   HostFile file;
   Text resolved_path;
@@ -39,6 +39,15 @@ int create_new_file(std::string_view path, NewFile &created);
 // Opens `created`, made by `create_new_file`, for writing as `file_number`, which then owns it.
 // A file number that is not free is refused and the new file deleted again.
 void open_new_output(NewFile &created, int file_number);
+
+// Writes out what the output file `file_number` holds and hands its host file over to the
+// caller, still open; the number is free afterwards. A failed write-out raises as `close_all`
+// would, with the file closed.
+HostFile detach_output(int file_number);
+
+// What the host knows of the file that the input file `file_number` reads: the file itself,
+// whatever name led to it.
+HostStatus input_status(int file_number);
 
 // Closes every open file, writing out what is held for output files first.
 void close_all();
@@ -54,6 +63,11 @@ RunTimeFailure close_all_after_failure(const RunTimeFailure &raised) noexcept;
 
 // Deletes the ordinary file `path`.
 void delete_file(std::string_view path);
+
+// Deletes the ordinary file `path` as `delete_file` does, but never the file `kept` names: where
+// the host's delete of one name may take the file's other names with it, a `path` that names the
+// same file as `kept` fails with 75 and stays.
+void delete_file_sparing(std::string_view path, std::string_view kept);
 
 // Deletes `path` when it is a symbolic link, leaving what it points at untouched; does nothing
 // when it is anything else or nothing.

@@ -1,5 +1,6 @@
 #include "files/line_files.h"
 
+#include "support/case_names.h"
 #include "support/failures.h"
 #include "support/file_size_limit.h"
 #include "support/host_faults.h"
@@ -61,45 +62,55 @@ protected:
 // ---- Reading lines
 
 struct ReadCase {
-  const char *name;
+  const char *what;
   std::string bytes;
   std::vector<std::string> lines;
 };
 
-TEST_F(LineFilesTest, ReadsLinesByTheirLineEnds) {
-  const std::string longest(max_text_length, 'x');
-  const ReadCase cases[] = {
-      {"cr_ends_line", "A\rB\r", {"A", "B"}},
-      {"cr_lf_ends_line", "A\r\nB\r\n", {"A", "B"}},
-      {"lone_lf_is_ordinary_before_cr", "A\nB\r\n", {"A\nB"}},
-      {"cr_cr_lf_gives_empty_line", "A\r\r\nB", {"A", "", "B"}},
-      {"only_one_lf_skipped_after_cr", "A\r\n\nB\r\n", {"A", "\nB"}},
-      {"lone_cr_is_empty_line", "\r", {""}},
-      {"lf_only_file_read_by_lf", "A\nB\n", {"A", "B"}},
-      {"lf_only_file_keeps_empty_lines", "A\n\nB", {"A", "", "B"}},
-      {"one_cr_keeps_lone_lfs_ordinary", "A\nB\nC\r\nD\n", {"A\nB\nC", "D\n"}},
-      {"cr_behind_marker_does_not_count", "A\nB\x1a\r\n", {"A", "B"}},
-      {"marker_ends_data",
-       "A\r\nB\x1a"
-       "C\r\n",
-       {"A", "B"}},
-      {"marker_at_line_start",
-       "A\r\n\x1a"
-       "B\r\n",
-       {"A"}},
-      {"marker_first",
-       "\x1a"
-       "A\r\n",
-       {}},
-      {"last_line_without_line_end", "A\r\nB", {"A", "B"}},
-      {"empty_file", "", {}},
-      {"other_controls_are_ordinary", "\t\f\x1b\r\n", {"\t\f\x1b"}},
-      {"longest_line_by_cr", longest + "\r\n", {longest}},
-      {"longest_line_by_lf", longest + "\n", {longest}},
-  };
-  for (const ReadCase &c : cases)
-    EXPECT_EQ(lines_of(c.bytes), c.lines) << c.name;
+void PrintTo(const ReadCase &c, std::ostream *out) {
+  *out << c.what;
 }
+
+class ReadLines : public LineFilesTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadLines, ByTheirLineEnds) {
+  EXPECT_EQ(lines_of(GetParam().bytes), GetParam().lines);
+}
+
+const std::string longest_line(max_text_length, 'x');
+
+const ReadCase read_cases[] = {
+    {"cr_ends_line", "A\rB\r", {"A", "B"}},
+    {"cr_lf_ends_line", "A\r\nB\r\n", {"A", "B"}},
+    {"lone_lf_is_ordinary_before_cr", "A\nB\r\n", {"A\nB"}},
+    {"cr_cr_lf_gives_empty_line", "A\r\r\nB", {"A", "", "B"}},
+    {"only_one_lf_skipped_after_cr", "A\r\n\nB\r\n", {"A", "\nB"}},
+    {"lone_cr_is_empty_line", "\r", {""}},
+    {"lf_only_file_read_by_lf", "A\nB\n", {"A", "B"}},
+    {"lf_only_file_keeps_empty_lines", "A\n\nB", {"A", "", "B"}},
+    {"one_cr_keeps_lone_lfs_ordinary", "A\nB\nC\r\nD\n", {"A\nB\nC", "D\n"}},
+    {"cr_behind_marker_does_not_count", "A\nB\x1a\r\n", {"A", "B"}},
+    {"marker_ends_data",
+     "A\r\nB\x1a"
+     "C\r\n",
+     {"A", "B"}},
+    {"marker_at_line_start",
+     "A\r\n\x1a"
+     "B\r\n",
+     {"A"}},
+    {"marker_first",
+     "\x1a"
+     "A\r\n",
+     {}},
+    {"last_line_without_line_end", "A\r\nB", {"A", "B"}},
+    {"empty_file", "", {}},
+    {"other_controls_are_ordinary", "\t\f\x1b\r\n", {"\t\f\x1b"}},
+    {"longest_line_by_cr", longest_line + "\r\n", {longest_line}},
+    {"longest_line_by_lf", longest_line + "\n", {longest_line}},
+};
+
+INSTANTIATE_TEST_SUITE_P(LineFiles, ReadLines, ::testing::ValuesIn(read_cases),
+                         testing::NameFromWhat{});
 
 TEST_F(LineFilesTest, NulByteIsOrdinary) {
   EXPECT_EQ(lines_of(std::string("A\0B\r\n", 5)), std::vector<std::string>{std::string("A\0B", 3)});
@@ -185,22 +196,37 @@ TEST_F(LineFilesTest, CrBehindMarkerBeyondFirstBlockDoesNotCount) {
 
 // ---- Writing lines
 
-TEST_F(LineFilesTest, NextZoneWritesUpToTheNextEdge) {
-  const struct {
-    int column;
-    std::size_t blanks;
-  } cases[] = {{0, 14}, {1, 13}, {5, 9}, {13, 1}, {14, 14}, {15, 13}, {27, 1}, {28, 14}};
-  for (const auto &c : cases) {
-    open_output("out.txt", 2);
-    write_item(2, std::string(static_cast<std::size_t>(c.column), 'x'));
-    next_zone(2);
-    write_item(2, "|");
-    close_all();
-    EXPECT_EQ(contents("out.txt"), std::string(static_cast<std::size_t>(c.column), 'x') +
-                                       std::string(c.blanks, ' ') + "|")
-        << "column " << c.column;
-  }
+struct ZoneCase {
+  const char *what;
+  int column;
+  std::size_t blanks;
+};
+
+void PrintTo(const ZoneCase &c, std::ostream *out) {
+  *out << c.what;
 }
+
+class NextZone : public LineFilesTest, public ::testing::WithParamInterface<ZoneCase> {};
+
+TEST_P(NextZone, WritesUpToTheNextEdge) {
+  const ZoneCase &c = GetParam();
+  open_output("out.txt", 2);
+  write_item(2, std::string(static_cast<std::size_t>(c.column), 'x'));
+  next_zone(2);
+  write_item(2, "|");
+  close_all();
+  EXPECT_EQ(contents("out.txt"), std::string(static_cast<std::size_t>(c.column), 'x') +
+                                     std::string(c.blanks, ' ') + "|");
+}
+
+const ZoneCase zone_cases[] = {
+    {"at column 0", 0, 14},  {"at column 1", 1, 13},   {"at column 5", 5, 9},
+    {"at column 13", 13, 1}, {"at column 14", 14, 14}, {"at column 15", 15, 13},
+    {"at column 27", 27, 1}, {"at column 28", 28, 14},
+};
+
+INSTANTIATE_TEST_SUITE_P(LineFiles, NextZone, ::testing::ValuesIn(zone_cases),
+                         testing::NameFromWhat{});
 
 TEST_F(LineFilesTest, ColumnCountsEveryByteWrittenAndRestartsAtLineEnd) {
   EXPECT_EQ(written([] {
@@ -338,52 +364,62 @@ TEST_F(LineFilesTest, NamesResolveIgnoringCase) {
   EXPECT_EQ(std::distance(fs::directory_iterator(at("src")), fs::directory_iterator()), 2);
 }
 
-TEST_F(LineFilesTest, FailedOpensRaiseTheirNumbers) {
+struct FailedOpenCase {
+  const char *what;
+  std::string path;
+  bool for_output;
+  int failure_number;
+  bool needs_links = false;
+};
+
+void PrintTo(const FailedOpenCase &c, std::ostream *out) {
+  *out << c.what;
+}
+
+class FailedOpens : public LineFilesTest, public ::testing::WithParamInterface<FailedOpenCase> {};
+
+TEST_P(FailedOpens, RaiseTheirNumbersAndLeaveTheFileNumberFree) {
+  const FailedOpenCase &c = GetParam();
+  if (c.needs_links)
+    MORVANE_SKIP_WITHOUT(testing::Facility::symbolic_links);
   put("file.txt", "text");
   put("read-only.txt", "keep");
   testing::make_read_only(at("read-only.txt").string());
   fs::create_directory(at("sub"));
-  const bool has_links = testing::missing_facility(testing::Facility::symbolic_links).empty();
-  if (has_links)
+  if (c.needs_links)
     fs::create_symlink("loop", at("loop"));
-  const struct {
-    const char *name;
-    std::string path;
-    bool for_output;
-    int failure_number;
-    bool needs_links = false;
-  } cases[] = {
-      {"loop_of_links", "loop/x.lst", false, failure::path_not_found, true},
-      {"empty_path", "", false, failure::bad_path},
-      {"empty_path_output", "", true, failure::bad_path},
-      {"star", "*.LST", false, failure::bad_path},
-      {"question_mark_output", "A?.REF", true, failure::bad_path},
-      {"missing_file", "none.lst", false, failure::file_not_found},
-      {"missing_directory", "nodir/x.lst", false, failure::path_not_found},
-      {"missing_directory_output", "nodir/x.ref", true, failure::path_not_found},
-      {"file_as_directory", "file.txt/x.lst", false, failure::path_not_found},
-      {"directory_as_input", "sub", false, failure::access_denied},
-      {"directory_as_output", "SUB", true, failure::access_denied},
-      {"read_only_output", "read-only.txt", true, failure::access_denied},
-      {"name_too_long", std::string(300, 'n'), false, failure::bad_path},
-  };
-  for (const auto &c : cases) {
-    if (c.needs_links && !has_links)
-      continue;
-    const int number = failure_raised_by([&] {
-      if (c.for_output)
-        open_output(c.path, 1);
-      else
-        open_input(c.path, 1);
-    });
-    EXPECT_EQ(number, c.failure_number) << c.name;
-    // A failed open leaves the file number free.
-    open_input("file.txt", 1);
-    close_all();
-  }
+  const int number = failure_raised_by([&] {
+    if (c.for_output)
+      open_output(c.path, 1);
+    else
+      open_input(c.path, 1);
+  });
+  EXPECT_EQ(number, c.failure_number);
+  // A failed open leaves the file number free.
+  open_input("file.txt", 1);
+  close_all();
   EXPECT_EQ(contents("read-only.txt"), "keep");
   EXPECT_FALSE(fs::exists(at("nodir")));
 }
+
+const FailedOpenCase failed_open_cases[] = {
+    {"loop_of_links", "loop/x.lst", false, failure::path_not_found, true},
+    {"empty_path", "", false, failure::bad_path},
+    {"empty_path_output", "", true, failure::bad_path},
+    {"star", "*.LST", false, failure::bad_path},
+    {"question_mark_output", "A?.REF", true, failure::bad_path},
+    {"missing_file", "none.lst", false, failure::file_not_found},
+    {"missing_directory", "nodir/x.lst", false, failure::path_not_found},
+    {"missing_directory_output", "nodir/x.ref", true, failure::path_not_found},
+    {"file_as_directory", "file.txt/x.lst", false, failure::path_not_found},
+    {"directory_as_input", "sub", false, failure::access_denied},
+    {"directory_as_output", "SUB", true, failure::access_denied},
+    {"read_only_output", "read-only.txt", true, failure::access_denied},
+    {"name_too_long", std::string(300, 'n'), false, failure::bad_path},
+};
+
+INSTANTIATE_TEST_SUITE_P(LineFiles, FailedOpens, ::testing::ValuesIn(failed_open_cases),
+                         testing::NameFromWhat{});
 
 // What takes the report's name between the open check and the report is never written through
 // or waited on.
@@ -541,30 +577,47 @@ TEST_F(LineFilesTest, RenameOntoAnExistingFileTouchesNothing) {
   EXPECT_EQ(testing::names_in(directory.string()), (std::set<std::string>{"new.txt", "old.txt"}));
 }
 
-TEST_F(LineFilesTest, RenameFailuresRaiseTheirNumbers) {
+// 127 characters, the longest path a rename takes.
+const std::string longest_rename_path = "./" + std::string(125, 'n');
+
+struct RenameCase {
+  const char *what;
+  std::string old_path;
+  std::string new_path;
+  int failure_number;
+};
+
+void PrintTo(const RenameCase &c, std::ostream *out) {
+  *out << c.what;
+}
+
+class RenameFailures : public LineFilesTest, public ::testing::WithParamInterface<RenameCase> {};
+
+TEST_P(RenameFailures, RaiseTheirNumbersAndTouchNothing) {
   put("old.txt", "old");
-  const std::string longest_path = "./" + std::string(125, 'n');
-  const struct {
-    const char *name;
-    std::string old_path;
-    std::string new_path;
-    int failure_number;
-  } cases[] = {
-      {"old_missing", "none.txt", "x.txt", failure::file_not_found},
-      {"old_directory_missing", "nodir/old.txt", "x.txt", failure::file_not_found},
-      {"new_directory_missing", "old.txt", "nodir/x.txt", failure::path_not_found},
-      {"old_too_long", longest_path + "n", "x.txt", failure::bad_path},
-      {"new_too_long", "old.txt", longest_path + "n", failure::bad_path},
-      {"old_wildcard", "o*.txt", "x.txt", failure::bad_path},
-      {"new_wildcard", "old.txt", "x?.txt", failure::bad_path},
-  };
-  for (const auto &c : cases)
-    EXPECT_EQ(failure_raised_by([&] { rename_file(c.old_path, c.new_path); }), c.failure_number)
-        << c.name;
+  EXPECT_EQ(failure_raised_by([] { rename_file(GetParam().old_path, GetParam().new_path); }),
+            GetParam().failure_number);
+  EXPECT_EQ(testing::names_in(directory.string()), std::set<std::string>{"old.txt"});
   EXPECT_EQ(contents("old.txt"), "old");
-  // 127 characters are allowed.
-  rename_file("old.txt", longest_path);
-  EXPECT_EQ(contents(longest_path), "old");
+}
+
+const RenameCase rename_cases[] = {
+    {"old_missing", "none.txt", "x.txt", failure::file_not_found},
+    {"old_directory_missing", "nodir/old.txt", "x.txt", failure::file_not_found},
+    {"new_directory_missing", "old.txt", "nodir/x.txt", failure::path_not_found},
+    {"old_too_long", longest_rename_path + "n", "x.txt", failure::bad_path},
+    {"new_too_long", "old.txt", longest_rename_path + "n", failure::bad_path},
+    {"old_wildcard", "o*.txt", "x.txt", failure::bad_path},
+    {"new_wildcard", "old.txt", "x?.txt", failure::bad_path},
+};
+
+INSTANTIATE_TEST_SUITE_P(LineFiles, RenameFailures, ::testing::ValuesIn(rename_cases),
+                         testing::NameFromWhat{});
+
+TEST_F(LineFilesTest, RenameTakesAPathOf127Characters) {
+  put("old.txt", "old");
+  rename_file("old.txt", longest_rename_path);
+  EXPECT_EQ(contents(longest_rename_path), "old");
 }
 
 TEST_F(LineFilesTest, RenameToAnotherFileSystemFails74) {
@@ -613,29 +666,36 @@ int write_test_lines(int count) {
   return at_close == failure::disk_full ? 3 : 2;
 }
 
-TEST_F(LineFilesTest, FullFileFails61LeavingWhatAnUnbufferedWriterLeaves) {
-  MORVANE_SKIP_WITHOUT(testing::Facility::file_size_limit);
-  const struct {
-    const char *name;
-    int lines;
-    long limit;
-    int status;
-  } cases[] = {
-      {"full_during_writing", 1000, 150001, 0},    {"full_at_a_block_edge", 1000, 65536, 0},
-      {"full_at_the_close", 200, 1001, 3},         {"nothing_fits", 200, 0, 3},
-      {"limit_exactly_the_size", 1000, 200000, 1},
-  };
-  for (const auto &c : cases) {
-    fs::remove(at("out.txt"));
-    const int lines = c.lines;
-    EXPECT_EQ(
-        testing::run_with_file_size_limit(c.limit, [lines] { return write_test_lines(lines); }),
-        c.status)
-        << c.name;
-    EXPECT_EQ(contents("out.txt"), test_lines(c.lines).substr(0, static_cast<std::size_t>(c.limit)))
-        << c.name;
-  }
+struct FullFileCase {
+  const char *what;
+  int lines;
+  long limit;
+  int status;
+};
+
+void PrintTo(const FullFileCase &c, std::ostream *out) {
+  *out << c.what;
 }
+
+class FullFile : public LineFilesTest, public ::testing::WithParamInterface<FullFileCase> {};
+
+TEST_P(FullFile, Fails61LeavingWhatAnUnbufferedWriterLeaves) {
+  MORVANE_SKIP_WITHOUT(testing::Facility::file_size_limit);
+  const FullFileCase &c = GetParam();
+  const int lines = c.lines;
+  EXPECT_EQ(testing::run_with_file_size_limit(c.limit, [lines] { return write_test_lines(lines); }),
+            c.status);
+  EXPECT_EQ(contents("out.txt"), test_lines(c.lines).substr(0, static_cast<std::size_t>(c.limit)));
+}
+
+const FullFileCase full_file_cases[] = {
+    {"full_during_writing", 1000, 150001, 0},    {"full_at_a_block_edge", 1000, 65536, 0},
+    {"full_at_the_close", 200, 1001, 3},         {"nothing_fits", 200, 0, 3},
+    {"limit_exactly_the_size", 1000, 200000, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(LineFiles, FullFile, ::testing::ValuesIn(full_file_cases),
+                         testing::NameFromWhat{});
 
 // A run that ends by some other failure: what was written stays, as far as it fits.
 int write_then_end_quietly() {

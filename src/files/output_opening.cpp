@@ -87,8 +87,9 @@ int create_new_file(std::string_view path, NewFile &created) {
 
 void open_new_output(NewFile &created, int file_number) {
   if (!is_free_file_number(file_number)) {
-    host_close(created.file);
-    host_delete(created.resolved_path);
+    // Refused below: the new file goes again, and that refusal is the failure reported.
+    static_cast<void>(host_delete_open(created.file, created.resolved_path));
+    static_cast<void>(host_close(created.file));
   }
   LineFile &file = free_file(file_number, {open_new_bad_number, open_new_already_open});
   begin_file(file, created.file, Direction::output);

@@ -1,6 +1,7 @@
 #include "files/paths.h"
 
 #include "files/host_files.h"
+#include "support/case_names.h"
 #include "support/host_faults.h"
 #include "support/temp_dir.h"
 #include "support/work_dir.h"
@@ -15,25 +16,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(NamesMatchIgnoringCase, ComparesCapitals) {
-  const struct {
-    const char *a;
-    const char *b;
-    bool match;
-  } cases[] = {
-      {"foo.lst", "FOO.LST", true},
-      {"Foo.Lst", "fOO.lST", true},
-      {"", "", true},
-      {"foo", "foo.lst", false},
-      {"foo.lst", "FOO.LSU", false},
-      {"\x84\x94\x81\x82\xa4\x86\x87", "\x8e\x99\x9a\x90\xa5\x8f\x80", true},
-      {"\x91", "\x92", false}, // the byte 91h has no capital
-      {"[", "{", false},
-      {"@", "`", false},
-  };
-  for (const auto &c : cases)
-    EXPECT_EQ(names_match_ignoring_case(c.a, c.b), c.match) << c.a << " / " << c.b;
+struct MatchCase {
+  const char *what;
+  const char *a;
+  const char *b;
+  bool match;
+};
+
+void PrintTo(const MatchCase &c, std::ostream *out) {
+  *out << c.what;
 }
+
+class NamesMatchIgnoringCase : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(NamesMatchIgnoringCase, ComparesCapitals) {
+  EXPECT_EQ(names_match_ignoring_case(GetParam().a, GetParam().b), GetParam().match);
+}
+
+const MatchCase match_cases[] = {
+    {"small and capital", "foo.lst", "FOO.LST", true},
+    {"mixed", "Foo.Lst", "fOO.lST", true},
+    {"both empty", "", "", true},
+    {"lengths differ", "foo", "foo.lst", false},
+    {"a letter differs", "foo.lst", "FOO.LSU", false},
+    {"accented letters", "\x84\x94\x81\x82\xa4\x86\x87", "\x8e\x99\x9a\x90\xa5\x8f\x80", true},
+    {"the byte 91h has no capital", "\x91", "\x92", false},
+    {"brackets are no letters", "[", "{", false},
+    {"at sign and grave are no letters", "@", "`", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, NamesMatchIgnoringCase, ::testing::ValuesIn(match_cases),
+                         testing::NameFromWhat{});
 
 // A fresh working directory with files and directories whose names differ in case.
 class ResolvePathTest : public ::testing::Test {
@@ -52,32 +65,48 @@ protected:
   const fs::path directory{work_dir.path()};
 };
 
-TEST_F(ResolvePathTest, FindsEachComponentIgnoringCase) {
-  const struct {
-    const char *name;
-    std::string path;
-    std::string resolved;
-  } cases[] = {
-      {"exact_kept", "src/foo.lst", "src/foo.lst"},
-      {"case_variant_found", "SRC/FOO.LST", "src/foo.lst"},
-      {"every_level", "Src/DEEP/Bar.LST", "src/deep/bar.lst"},
-      {"missing_name_as_given", "SRC/NEW.LST", "src/NEW.LST"},
-      {"after_a_missing_directory_as_given", "NONE/SRC/FOO.LST", "NONE/SRC/FOO.LST"},
-      {"first_in_byte_order", "TWINS/FOO.LST", "twins/Foo.lst"},
-      {"exact_before_variant", "exact.lst", "exact.lst"},
-      {"exact_before_variant_upper", "EXACT.LST", "EXACT.LST"},
-      {"dots_kept", "./SRC/../SRC/FOO.LST", "./src/../src/foo.lst"},
-      {"empty_components_kept", "SRC//FOO.LST", "src//foo.lst"},
-      {"trailing_slash_kept", "SRC/", "src/"},
-      {"dangling_link_exists", "dangling", "dangling"},
-      {"dangling_link_variant", "DANGLING", "dangling"},
-      {"empty_path", "", ""},
-      {"absolute", directory.string() + "/SRC/FOO.LST", directory.string() + "/src/foo.lst"},
-      {"root_only", "/", "/"},
-  };
-  for (const auto &c : cases)
-    EXPECT_EQ(resolve_path(c.path), c.resolved) << c.name;
+struct ResolveCase {
+  const char *what;
+  std::string path; // "@" stands for the working directory's absolute path
+  std::string resolved;
+};
+
+void PrintTo(const ResolveCase &c, std::ostream *out) {
+  *out << c.what;
 }
+
+class ResolvePath : public ResolvePathTest, public ::testing::WithParamInterface<ResolveCase> {
+protected:
+  std::string absolute(const std::string &path) const {
+    return path.starts_with('@') ? directory.string() + path.substr(1) : path;
+  }
+};
+
+TEST_P(ResolvePath, FindsEachComponentIgnoringCase) {
+  EXPECT_EQ(resolve_path(absolute(GetParam().path)), absolute(GetParam().resolved));
+}
+
+const ResolveCase resolve_cases[] = {
+    {"exact_kept", "src/foo.lst", "src/foo.lst"},
+    {"case_variant_found", "SRC/FOO.LST", "src/foo.lst"},
+    {"every_level", "Src/DEEP/Bar.LST", "src/deep/bar.lst"},
+    {"missing_name_as_given", "SRC/NEW.LST", "src/NEW.LST"},
+    {"after_a_missing_directory_as_given", "NONE/SRC/FOO.LST", "NONE/SRC/FOO.LST"},
+    {"first_in_byte_order", "TWINS/FOO.LST", "twins/Foo.lst"},
+    {"exact_before_variant", "exact.lst", "exact.lst"},
+    {"exact_before_variant_upper", "EXACT.LST", "EXACT.LST"},
+    {"dots_kept", "./SRC/../SRC/FOO.LST", "./src/../src/foo.lst"},
+    {"empty_components_kept", "SRC//FOO.LST", "src//foo.lst"},
+    {"trailing_slash_kept", "SRC/", "src/"},
+    {"dangling_link_exists", "dangling", "dangling"},
+    {"dangling_link_variant", "DANGLING", "dangling"},
+    {"empty_path", "", ""},
+    {"absolute", "@/SRC/FOO.LST", "@/src/foo.lst"},
+    {"root_only", "/", "/"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, ResolvePath, ::testing::ValuesIn(resolve_cases),
+                         testing::NameFromWhat{});
 
 // Letters beyond ASCII fold as code page 437 folds them, in names of bytes that are no UTF-8.
 TEST_F(ResolvePathTest, FindsAnAccentedCapitalsSmallLetter) {

@@ -6,7 +6,7 @@
 namespace morvane {
 
 void count_labels() {
-  open_input(listing_name, listing_file);
+  open_listing();
   scanner.out_of_order_count = 0;
   scanner.highest_line_number = 0;
   scanner.label_count = 0;

@@ -54,13 +54,18 @@ void copy_rest() {
 } // namespace
 
 void renumber_listing() {
-  open_input(listing_name, listing_file);
-  const Text scratch_path = open_scratch_output("", scratch_file);
+  open_listing();
+  // What is read, to tell whether another program has put its own version in place meanwhile.
+  const HostStatus listing_read = input_status(listing_file);
+  NewFile scratch{HostFile{}, open_scratch_output("", scratch_file)};
   copy_through_summary();
   copy_rest();
+  // The scratch file stays open: it is never opened again by its name, which others may take.
+  scratch.file = detach_output(scratch_file);
   close_all();
   // The listing stays as it was until the whole renumbered text is in the scratch file.
-  replace_file(scratch_path, listing_name);
+  scanner.renumbered_listing = replace_file(scratch, listing_name, listing_read);
+  scanner.listing_renumbered = true;
 }
 
 } // namespace morvane

@@ -10,6 +10,8 @@
 #include "support/work_dir.h"
 #include "text/failure.h"
 
+#include "support/case_names.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -105,82 +107,91 @@ protected:
 };
 
 struct CopyCase {
-  const char *name;
+  const char *what;
   std::string listing;
   std::string expected;
 };
 
-TEST_F(RenumberTest, RewritesTheListingByteForByte) {
-  const std::string code(code_columns);
-  const CopyCase cases[] = {
-      {"numbers_restart_after_include",
-       crlf_lines({"Listing of PROG.ASM     Page 1", listing_line("1", "A DB 1"),
-                   listing_line("2", "INCLUDE DEFS.ASM"), listing_line("1", "B EQU 5"),
-                   listing_line("2", "; end of DEFS"), listing_line("3", "NOP"),
-                   summary_with_warnings}),
-       crlf_lines({"Listing of PROG.ASM     Page 1", listing_line("1", "A DB 1"),
-                   listing_line("2", "INCLUDE DEFS.ASM"), listing_line("3", "B EQU 5"),
-                   listing_line("4", "; end of DEFS"), listing_line("5", "NOP"),
-                   summary_with_warnings})},
-      {"duplicate_numbers",
-       crlf_lines({listing_line("5", "A DB 1"), listing_line("5", "B DB 1"),
-                   listing_line("5", "C DB 1"), summary_with_warnings}),
-       crlf_lines({listing_line("1", "A DB 1"), listing_line("2", "B DB 1"),
-                   listing_line("3", "C DB 1"), summary_with_warnings})},
-      {"fields_from_minus_half_to_half_kept",
-       crlf_lines({listing_line("0.4", "A"), listing_line("-0.3", "B"), listing_line("0.5", "C"),
-                   listing_line("-0.5", "D"), listing_line("0", "E"), listing_line("", "F"),
-                   listing_line("-3", "G"), listing_line("-0.6", "H"), listing_line("0.6", "I"),
-                   summary_with_warnings}),
-       crlf_lines({listing_line("0.4", "A"), listing_line("-0.3", "B"), listing_line("0.5", "C"),
-                   listing_line("-0.5", "D"), listing_line("0", "E"), listing_line("", "F"),
-                   listing_line("1", "G"), listing_line("2", "H"), listing_line("3", "I"),
-                   summary_with_warnings})},
-      {"short_lines",
-       crlf_lines({"", "123456789012345678", code + "9", code + "99", code + "999", code + "9999",
-                   code + "  99X", summary_with_warnings}),
-       crlf_lines({"", "123456789012345678", code + "   1", code + "   2", code + "   3",
-                   code + "   4", code + "   5X", summary_with_warnings})},
-      {"character_23_and_on_unchanged",
-       crlf_lines({code + "  77\tSTART:\t  MOV AX,BX  ; go  ", summary_with_warnings}),
-       crlf_lines({code + "   1\tSTART:\t  MOV AX,BX  ; go  ", summary_with_warnings})},
-      {"numbered_summary_line_copied",
-       crlf_lines({listing_line("7", "A DB 1"), listing_line("8", "END ; 0 Error(s) detected")}),
-       crlf_lines({listing_line("1", "A DB 1"), listing_line("8", "END ; 0 Error(s) detected")})},
-      {"lines_after_summary_copied",
-       crlf_lines({listing_line("9", "A DB 1"), summary_with_warnings, listing_line("40", "X DB 1"),
-                   listing_line("-1E9", "Y"), "", "abc", listing_line("3", "Z")}),
-       crlf_lines({listing_line("1", "A DB 1"), summary_with_warnings, listing_line("40", "X DB 1"),
-                   listing_line("-1E9", "Y"), "", "abc", listing_line("3", "Z")})},
-      {"marker_at_position_1_or_2_is_an_ordinary_line",
-       crlf_lines({"Error(s) detected   12 X", " Error(s) detected  13", summary_with_warnings}),
-       crlf_lines({"Error(s) detected    1 X", " Error(s) detected   2", summary_with_warnings})},
-      {"summary_line_without_line_end",
-       crlf_lines({listing_line("4", "A DB 1")}) + summary_with_warnings,
-       crlf_lines({listing_line("1", "A DB 1"), summary_with_warnings})},
-      {"last_line_without_line_end", crlf_lines({summary_with_warnings}) + "trailer",
-       crlf_lines({summary_with_warnings, "trailer"})},
-      {"end_marker_after_summary",
-       crlf_lines({listing_line("4", "A DB 1"), summary_with_warnings, "after"}) + "\x1A" +
-           "junk\r\n",
-       crlf_lines({listing_line("1", "A DB 1"), summary_with_warnings, "after"})},
-      {"line_ends_as_read",
-       listing_line("3", "X DB 1") + "\r" + listing_line("3", "M DB 'a\nb'") + "\r\r\n" +
-           summary_with_warnings + "\r",
-       crlf_lines({listing_line("1", "X DB 1"), listing_line("2", "M DB 'a\nb'"), "",
-                   summary_with_warnings})},
-  };
-  for (const CopyCase &c : cases) {
-    SCOPED_TRACE(c.name);
-    leave_counting_values();
-    write_file(listing_name, c.listing);
-    renumber_listing();
-    EXPECT_EQ(read_file(listing_name), c.expected);
-    EXPECT_EQ(names_in(directory_), std::set<std::string>{"PROG.LST"});
-    EXPECT_GE(scanner.summary_position, 3);
-    expect_counting_values_kept();
-  }
+void PrintTo(const CopyCase &c, std::ostream *out) {
+  *out << c.what;
 }
+
+class RenumberCopy : public RenumberTest, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(RenumberCopy, RewritesTheListingByteForByte) {
+  const CopyCase &c = GetParam();
+  leave_counting_values();
+  write_file(listing_name, c.listing);
+  renumber_listing();
+  EXPECT_EQ(read_file(listing_name), c.expected);
+  EXPECT_EQ(names_in(directory_), std::set<std::string>{"PROG.LST"});
+  EXPECT_GE(scanner.summary_position, 3);
+  expect_counting_values_kept();
+}
+
+const std::string code(code_columns);
+
+const CopyCase copy_cases[] = {
+    {"numbers_restart_after_include",
+     crlf_lines({"Listing of PROG.ASM     Page 1", listing_line("1", "A DB 1"),
+                 listing_line("2", "INCLUDE DEFS.ASM"), listing_line("1", "B EQU 5"),
+                 listing_line("2", "; end of DEFS"), listing_line("3", "NOP"),
+                 summary_with_warnings}),
+     crlf_lines({"Listing of PROG.ASM     Page 1", listing_line("1", "A DB 1"),
+                 listing_line("2", "INCLUDE DEFS.ASM"), listing_line("3", "B EQU 5"),
+                 listing_line("4", "; end of DEFS"), listing_line("5", "NOP"),
+                 summary_with_warnings})},
+    {"duplicate_numbers",
+     crlf_lines({listing_line("5", "A DB 1"), listing_line("5", "B DB 1"),
+                 listing_line("5", "C DB 1"), summary_with_warnings}),
+     crlf_lines({listing_line("1", "A DB 1"), listing_line("2", "B DB 1"),
+                 listing_line("3", "C DB 1"), summary_with_warnings})},
+    {"fields_from_minus_half_to_half_kept",
+     crlf_lines({listing_line("0.4", "A"), listing_line("-0.3", "B"), listing_line("0.5", "C"),
+                 listing_line("-0.5", "D"), listing_line("0", "E"), listing_line("", "F"),
+                 listing_line("-3", "G"), listing_line("-0.6", "H"), listing_line("0.6", "I"),
+                 summary_with_warnings}),
+     crlf_lines({listing_line("0.4", "A"), listing_line("-0.3", "B"), listing_line("0.5", "C"),
+                 listing_line("-0.5", "D"), listing_line("0", "E"), listing_line("", "F"),
+                 listing_line("1", "G"), listing_line("2", "H"), listing_line("3", "I"),
+                 summary_with_warnings})},
+    {"short_lines",
+     crlf_lines({"", "123456789012345678", code + "9", code + "99", code + "999", code + "9999",
+                 code + "  99X", summary_with_warnings}),
+     crlf_lines({"", "123456789012345678", code + "   1", code + "   2", code + "   3",
+                 code + "   4", code + "   5X", summary_with_warnings})},
+    {"character_23_and_on_unchanged",
+     crlf_lines({code + "  77\tSTART:\t  MOV AX,BX  ; go  ", summary_with_warnings}),
+     crlf_lines({code + "   1\tSTART:\t  MOV AX,BX  ; go  ", summary_with_warnings})},
+    {"numbered_summary_line_copied",
+     crlf_lines({listing_line("7", "A DB 1"), listing_line("8", "END ; 0 Error(s) detected")}),
+     crlf_lines({listing_line("1", "A DB 1"), listing_line("8", "END ; 0 Error(s) detected")})},
+    {"lines_after_summary_copied",
+     crlf_lines({listing_line("9", "A DB 1"), summary_with_warnings, listing_line("40", "X DB 1"),
+                 listing_line("-1E9", "Y"), "", "abc", listing_line("3", "Z")}),
+     crlf_lines({listing_line("1", "A DB 1"), summary_with_warnings, listing_line("40", "X DB 1"),
+                 listing_line("-1E9", "Y"), "", "abc", listing_line("3", "Z")})},
+    {"marker_at_position_1_or_2_is_an_ordinary_line",
+     crlf_lines({"Error(s) detected   12 X", " Error(s) detected  13", summary_with_warnings}),
+     crlf_lines({"Error(s) detected    1 X", " Error(s) detected   2", summary_with_warnings})},
+    {"summary_line_without_line_end",
+     crlf_lines({listing_line("4", "A DB 1")}) + summary_with_warnings,
+     crlf_lines({listing_line("1", "A DB 1"), summary_with_warnings})},
+    {"last_line_without_line_end", crlf_lines({summary_with_warnings}) + "trailer",
+     crlf_lines({summary_with_warnings, "trailer"})},
+    {"end_marker_after_summary",
+     crlf_lines({listing_line("4", "A DB 1"), summary_with_warnings, "after"}) + "\x1A" +
+         "junk\r\n",
+     crlf_lines({listing_line("1", "A DB 1"), summary_with_warnings, "after"})},
+    {"line_ends_as_read",
+     listing_line("3", "X DB 1") + "\r" + listing_line("3", "M DB 'a\nb'") + "\r\r\n" +
+         summary_with_warnings + "\r",
+     crlf_lines({listing_line("1", "X DB 1"), listing_line("2", "M DB 'a\nb'"), "",
+                 summary_with_warnings})},
+};
+
+INSTANTIATE_TEST_SUITE_P(Renumber, RenumberCopy, ::testing::ValuesIn(copy_cases),
+                         testing::NameFromWhat{});
 
 TEST_F(RenumberTest, TenThousandthLineGetsTheOverflowForm) {
   std::string listing;

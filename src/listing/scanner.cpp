@@ -16,6 +16,7 @@ namespace {
 enum Position : int {
   out_of_order_overflow = 501,
   label_count_overflow = 502,
+  listing_not_the_renumbered_one = 503,
 };
 
 // The source text from character 24, without its leading blanks; empty for a comment line.
@@ -88,11 +89,17 @@ bool is_renumbered_line(std::string_view line) {
 }
 
 // The "(" of the marker is rare in a listing, so the search goes from one "(" to the next and
-// looks for the whole marker around each.
+// looks for the whole marker around each; only a "(" with room for the marker around it. Most
+// lines are shorter than the marker and need no search (8% of the instructions of a run on
+// the 10 MB listing of the size series).
 Integer find_summary(std::string_view line) {
   constexpr std::size_t bracket = summary_marker.find('(');
-  for (std::size_t at = line.find('(', bracket); at != std::string_view::npos;
-       at = line.find('(', at + 1)) {
+  if (line.size() < summary_marker.size())
+    return 0;
+  const std::string_view brackets =
+      line.substr(0, line.size() - summary_marker.size() + bracket + 1);
+  for (std::size_t at = brackets.find('(', bracket); at != std::string_view::npos;
+       at = brackets.find('(', at + 1)) {
     const std::size_t start = at - bracket;
     if (line.substr(start, summary_marker.size()) == summary_marker)
       return static_cast<Integer>(start + 1);
@@ -115,6 +122,13 @@ void scan_listing_line(std::string_view line, ScannerValues &values) {
     return;
   values.label_count = count_up(values.label_count, label_count_overflow);
   values.is_label = true;
+}
+
+void open_listing() {
+  open_input(listing_name, listing_file);
+  if (scanner.listing_renumbered &&
+      input_status(listing_file).identity != scanner.renumbered_listing)
+    raise_failure(failure::index_out_of_range, listing_not_the_renumbered_one);
 }
 
 void read_listing_line() {

@@ -5,6 +5,7 @@
 // Characters 19 to 22 of a line are its number field, the source text starts at character 24,
 // and the summary line is the first one holding "Error(s) detected" at position 3 or later.
 
+#include "files/host_files.h"
 #include "listing/file_numbers.h"
 #include "text/numbers.h"
 #include "text/text_ops.h"
@@ -50,6 +51,11 @@ struct ScannerValues {
   // set by the scanner, read by the definition pass for a label line's name and kind.
   Text first_word;
   Text rest_text;
+  // The file the renumbering put in place of the listing: set by the renumbering, checked by
+  // `open_listing` in every pass after it, so that none reads a file put at the listing's name
+  // since.
+  bool listing_renumbered = false;
+  FileIdentity renumbered_listing;
 };
 
 // The listing scanner's values: set by `read_listing_line` and the passes named beside each.
@@ -58,6 +64,10 @@ extern ScannerValues scanner;
 // Path of the listing file: set by the driver from the command line, opened by every pass
 // that reads the listing.
 extern Text listing_name;
+
+// Opens `listing_name` as the listing file; after a renumbering only the file it put in place:
+// another file at that name fails with 9.
+void open_listing();
 
 // Whether the line scanned last is the summary line, the last line any pass reads: its marker
 // stands at position 3 or later.

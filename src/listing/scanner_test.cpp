@@ -140,6 +140,9 @@ TEST(FindSummaryTest, GivesTheMarkersPosition) {
   EXPECT_EQ(find_summary("x(y) Error(s) detected"), 6);
   EXPECT_EQ(find_summary("Error(s) detectedError(s) detected"), 1);
   EXPECT_EQ(find_summary("Error(s) detecte"), 0);
+  EXPECT_EQ(find_summary("  (Error(s) detected"), 4);
+  EXPECT_EQ(find_summary("Error(s) detected(s) detected"), 1);
+  EXPECT_EQ(find_summary("Error(s) detecte"), 0);
   EXPECT_EQ(find_summary("Error((s) detected Error(s) detected"), 20);
 }
 

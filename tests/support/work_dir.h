@@ -24,7 +24,8 @@ struct WorkDir {
       throw std::runtime_error("cannot open " + directory.path);
   }
 
-  ~WorkDir() { set_working_directory(""); }
+  // Back to the process's own directory, which is always there to go back to.
+  ~WorkDir() { static_cast<void>(set_working_directory("")); }
 
   WorkDir(const WorkDir &) = delete;
   WorkDir &operator=(const WorkDir &) = delete;
