@@ -2,12 +2,13 @@
 #       -P debian_changelog.cmake
 # Writes the released versions of CHANGELOG.md as a Debian change log: a section
 # "## VERSION (YYYY-MM-DD)" becomes the entry of VERSION, its "- " items the entry's "* " items.
-# The "Unreleased" section is in no package yet and is left out.
+# The "Unreleased" section is in no package yet and is left out. Debian wants each entry later
+# than the one before, so releases made on one day are a second apart, the oldest at midnight.
 
 file(STRINGS ${INPUT} lines)
 
-# "Thu, 24 Dec 2026 00:00:00 +0000" for 2026-12-24.
-function(debian_date iso result)
+# "Thu, 24 Dec 2026 00:00:SS +0000" for 2026-12-24 and `second`.
+function(debian_date iso second result)
   string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" ignored "${iso}")
   math(EXPR year "${CMAKE_MATCH_1}")
   math(EXPR month "${CMAKE_MATCH_2}")
@@ -29,10 +30,30 @@ function(debian_date iso result)
   if(day LESS 10)
     set(day "0${day}")
   endif()
-  set(${result} "${weekday_name}, ${day} ${month_name} ${year} 00:00:00 +0000" PARENT_SCOPE)
+  math(EXPR hours "${second} / 3600")
+  math(EXPR minutes "${second} / 60 % 60")
+  math(EXPR seconds "${second} % 60")
+  set(clock "")
+  foreach(part IN ITEMS ${hours} ${minutes} ${seconds})
+    if(part LESS 10)
+      set(part "0${part}")
+    endif()
+    list(APPEND clock ${part})
+  endforeach()
+  list(JOIN clock ":" clock)
+  set(${result} "${weekday_name}, ${day} ${month_name} ${year} ${clock} +0000" PARENT_SCOPE)
 endfunction()
 
+# The release dates, newest first, as the file lists them.
+set(dates "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^## ([0-9][^ ]*) \\(([0-9-]+)\\)$")
+    list(APPEND dates ${CMAKE_MATCH_2})
+  endif()
+endforeach()
+
 set(output "")
+set(release_index 0)
 set(in_release FALSE)
 set(trailer "")
 foreach(line IN LISTS lines)
@@ -42,8 +63,23 @@ foreach(line IN LISTS lines)
     set(in_release FALSE)
     if(line MATCHES "^## ([0-9][^ ]*) \\(([0-9-]+)\\)$")
       set(in_release TRUE)
-      debian_date(${CMAKE_MATCH_2} date)
-      string(APPEND output "${PACKAGE} (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
+      set(version ${CMAKE_MATCH_1})
+      set(iso ${CMAKE_MATCH_2})
+      # One second for each older release of the same day.
+      set(second 0)
+      list(LENGTH dates release_count)
+      math(EXPR older "${release_index} + 1")
+      foreach(index RANGE ${older} ${release_count})
+        if(index LESS release_count)
+          list(GET dates ${index} older_date)
+          if(older_date STREQUAL iso)
+            math(EXPR second "${second} + 1")
+          endif()
+        endif()
+      endforeach()
+      math(EXPR release_index "${release_index} + 1")
+      debian_date(${iso} ${second} date)
+      string(APPEND output "${PACKAGE} (${version}) unstable; urgency=medium\n\n")
       set(trailer "\n -- ${MAINTAINER}  ${date}\n\n")
     endif()
   elseif(in_release AND line MATCHES "^- (.*)$")

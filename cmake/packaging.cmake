@@ -28,11 +28,22 @@ if(NOT WIN32)
   morvane_gzip(${doc_dir}/changelog ${doc_dir}/changelog.gz)
   add_custom_target(morvane_docs ALL DEPENDS ${doc_dir}/morvane.1.gz ${doc_dir}/changelog.gz)
 
+  # Every install: the tool, its manual page, the README and the example listing that the
+  # manual's EXAMPLES and SEE ALSO send the reader to.
   install(FILES ${doc_dir}/morvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/PRIMES.LST
+          DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  # A plain install also gets the licence and the change log as they are; the package has them
+  # in Debian's formats instead.
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT plain_documents)
+  # The Debian package's own files, installed only when the package is made.
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${doc_dir}/changelog.gz
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME morvane)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME morvane
+          COMPONENT debian EXCLUDE_FROM_ALL)
 
   # A stripped install (the package's) also drops the compiler's .comment section, as Debian's
   # strip does.
@@ -62,20 +73,42 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${maintainer})
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# A cross build packages for its target; a native build lets dpkg name the host's architecture.
-if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
-  # dpkg-shlibdeps knows the host's libraries alone. The tool carries its C++ runtime, so what it
-  # needs of the target is the C library, up to the symbol version GLIBC_2.34.
+if(NOT WIN32)
+  # The package holds the tool's files and its Debian files, not the plain licence and change
+  # log.
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+      "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
+      "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
+  # A cross build packages for its target, the Debian architecture of its compiler's multiarch
+  # name; a native build lets dpkg name the host's architecture.
+  if(CMAKE_CROSSCOMPILING)
+    set(debian_architectures
+        aarch64-linux-gnu=arm64 arm-linux-gnueabihf=armhf x86_64-linux-gnu=amd64
+        i386-linux-gnu=i386)
+    list(FILTER debian_architectures INCLUDE REGEX "^${CMAKE_LIBRARY_ARCHITECTURE}=")
+    string(REGEX REPLACE ".*=" "" CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${debian_architectures}")
+  endif()
+  # A target without a Debian architecture (WebAssembly, say) builds, but makes no package.
+  set(unknown_architecture
+      $<AND:$<BOOL:${CMAKE_CROSSCOMPILING}>,$<NOT:$<BOOL:${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}>>>)
+  # The tool carries its C++ runtime, so what it needs of the system is the C library, up to the
+  # highest symbol version the built binary names: read from it when the package is made, for
+  # any target (dpkg-shlibdeps knows the host's libraries alone).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34)")
-elseif(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
-  # As for arm64: the C library up to the symbol version GLIBC_2.36 (arc4random).
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36)")
+  # Needed only when a package is made (binutils).
+  find_program(MORVANE_READELF NAMES ${CMAKE_READELF} readelf)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake CONTENT "\
+if(CPACK_GENERATOR STREQUAL \"DEB\")
+  if(${unknown_architecture})
+    message(FATAL_ERROR \"no Debian architecture is known for ${CMAKE_SYSTEM_PROCESSOR}\")
+  endif()
+  include(\"${PROJECT_SOURCE_DIR}/cmake/libc_dependency.cmake\")
+  morvane_libc_dependency(\"${MORVANE_READELF}\" \"$<TARGET_FILE:morvane>\"
+                          CPACK_DEBIAN_PACKAGE_DEPENDS)
+endif()
+")
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
 endif()
 if(WIN32)
   # The Windows zip (`cpack -G ZIP`): morvane.exe, the manual as HTML where mandoc or groff can
@@ -121,9 +154,20 @@ if(MORVANE_BUILD_TESTS AND NOT WIN32 AND NOT EMSCRIPTEN)
 
   # Builds the Debian package and checks it as Debian would: lintian, and the binary's headers
   # for the hardening of a release build.
+  # ctest shows no skipped test's output, so a missing checker is also told here.
+  find_program(MORVANE_LINTIAN lintian)
+  if(NOT MORVANE_LINTIAN)
+    message(WARNING "lintian is not installed: package_passes_lintian will be skipped "
+                    "(apt-get install lintian)")
+  endif()
+  find_program(MORVANE_MANUAL_CHECKER NAMES mandoc groff)
+  if(NOT MORVANE_MANUAL_CHECKER)
+    message(WARNING "neither mandoc nor groff is installed: manual_page_has_no_warnings will be "
+                    "skipped (apt-get install mandoc)")
+  endif()
   add_test(NAME package_passes_lintian
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package_test.sh ${PROJECT_BINARY_DIR}
-                   $<CONFIG>)
+                   $<CONFIG> ${PROJECT_SOURCE_DIR})
   set_tests_properties(package_passes_lintian PROPERTIES SKIP_RETURN_CODE 77)
 
   # mandoc reports nothing above style, and groff prints nothing, for a manual page without

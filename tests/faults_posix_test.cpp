@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -319,11 +322,28 @@ TEST(OpenChecks, DeviceNamedLikeTheReportIsUnableToOpen) {
 
 // ---- Runs started here, for faults that need the tool's process itself
 
+// How the test holds a started run at a moment of its own, so that nothing depends on how fast
+// either process runs.
+enum class Hold {
+  none,
+  // The console is a pipe of one page whose free room is given: the tool's console writes go
+  // through until the next one would pass it, and that one waits until the test has read the
+  // whole page (console_until).
+  console,
+  // The tool runs traced and stops at each of its system calls (run_until_traced); a host
+  // whose tests cannot trace a process skips such a test (children_can_be_traced).
+  system_calls,
+};
+
 // The tool started in `directory` on `argument`, stopped before it has run a single instruction of
 // its own (before its preparation, even); its console goes to `console_fd`.
 struct Started {
   pid_t pid = -1;
   int console_fd = -1;
+  Hold hold = Hold::none;
+  std::size_t filler = 0;        // bytes of the held console's pipe in front of the tool's own
+  std::size_t unread_filler = 0; // of those, the bytes the test has not read yet
+  std::string console;           // what the test has read of the tool's console so far
 };
 
 // What the child does before it becomes the tool.
@@ -339,11 +359,39 @@ bool mount_over_listing(const std::string &source) {
 
 constexpr int preparation_failed = 125;
 
-Started start_tool(const std::string &directory, Preparation preparation,
-                   const std::string &mount_source = {}, std::string argument = "foo") {
+// Shrinks the console pipe to one page and fills it up to `room` free bytes; the bytes written,
+// or -1 when the pipe cannot be shrunk.
+long fill_console_pipe(int write_end, std::size_t room) {
+  const int page = fcntl(write_end, F_SETPIPE_SZ, 1);
+  if (page <= 0 || static_cast<std::size_t>(page) <= room)
+    return -1;
+  const std::string filler(static_cast<std::size_t>(page) - room, '.');
+  return write(write_end, filler.data(), filler.size()) == static_cast<ssize_t>(filler.size())
+             ? static_cast<long>(filler.size())
+             : -1;
+}
+
+struct StartOptions {
+  Preparation preparation = Preparation::none;
+  Hold hold = Hold::none;
+  std::size_t console_room = 0; // for Hold::console
+  std::string mount_source = {};
+  std::string argument = "foo";
+};
+
+Started start_tool(const std::string &directory, const StartOptions &options) {
   int out[2];
   if (pipe(out) != 0)
     return {};
+  Started started;
+  started.hold = options.hold;
+  if (options.hold == Hold::console) {
+    const long filler = fill_console_pipe(out[1], options.console_room);
+    if (filler < 0)
+      return {};
+    started.filler = static_cast<std::size_t>(filler);
+    started.unread_filler = started.filler;
+  }
   const pid_t child = fork();
   if (child < 0)
     return {};
@@ -351,15 +399,18 @@ Started start_tool(const std::string &directory, Preparation preparation,
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     close(out[1]);
+    if (options.hold == Hold::system_calls && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+      _exit(preparation_failed);
     raise(SIGSTOP);
     if (chdir(directory.c_str()) != 0)
       _exit(preparation_failed);
-    if (preparation == Preparation::listing_is_a_mount_point && !mount_over_listing(mount_source))
+    if (options.preparation == Preparation::listing_is_a_mount_point &&
+        !mount_over_listing(options.mount_source))
       _exit(preparation_failed);
-    if (preparation == Preparation::hangup_ignored)
+    if (options.preparation == Preparation::hangup_ignored)
       std::signal(SIGHUP, SIG_IGN);
     std::vector<std::string> words = tool_command();
-    words.push_back(argument);
+    words.push_back(options.argument);
     std::vector<char *> argv;
     for (std::string &word : words)
       argv.push_back(word.data());
@@ -371,7 +422,47 @@ Started start_tool(const std::string &directory, Preparation preparation,
   close(out[1]);
   int status = 0;
   waitpid(child, &status, WUNTRACED);
-  return {child, out[0]};
+  started.pid = child;
+  started.console_fd = out[0];
+  if (options.hold == Hold::system_calls)
+    ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  return started;
+}
+
+Started start_tool(const std::string &directory, Preparation preparation,
+                   const std::string &mount_source = {}) {
+  return start_tool(directory, StartOptions{preparation, Hold::none, 0, mount_source});
+}
+
+// True while the started run has not ended; it is left to be waited for.
+bool still_running(const Started &started) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(started.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
+}
+
+// Lets a run held by its console go on until it has written `text`, the console_room bytes of
+// its start; it can write no more until the test reads on. The pipe is watched, not read, until
+// it holds all of `text`: a pipe read empty would give the tool a fresh page. Then every byte but
+// the last is read, to check them.
+bool console_until(Started &started, const std::string &text) {
+  kill(started.pid, SIGCONT);
+  const std::size_t full = started.filler + text.size();
+  for (int held = 0; static_cast<std::size_t>(held) < full;) {
+    if (ioctl(started.console_fd, FIONREAD, &held) != 0 || !still_running(started))
+      return false;
+    sched_yield();
+  }
+  std::string bytes(full - 1, '\0');
+  for (std::size_t got = 0; got < bytes.size();) {
+    const ssize_t part = read(started.console_fd, bytes.data() + got, bytes.size() - got);
+    if (part <= 0)
+      return false;
+    got += static_cast<std::size_t>(part);
+  }
+  started.console = bytes.substr(started.filler);
+  started.unread_filler = 0;
+  return started.console == text.substr(0, text.size() - 1);
 }
 
 // The console of a started run and its raw wait status, once it has ended.
@@ -381,13 +472,17 @@ struct Finished {
 };
 
 Finished finish(Started started) {
+  if (started.hold == Hold::system_calls)
+    ptrace(PTRACE_DETACH, started.pid, nullptr, nullptr);
   kill(started.pid, SIGCONT);
-  Finished finished;
+  Finished finished{started.console, 0};
+  std::string bytes;
   char buffer[4096];
   ssize_t got;
   while ((got = read(started.console_fd, buffer, sizeof buffer)) > 0)
-    finished.console.append(buffer, static_cast<std::size_t>(got));
+    bytes.append(buffer, static_cast<std::size_t>(got));
   close(started.console_fd);
+  finished.console += bytes.substr(std::min(started.unread_filler, bytes.size()));
   waitpid(started.pid, &finished.wait_status, 0);
   return finished;
 }
@@ -421,14 +516,14 @@ std::string large_listing() {
   return crlf_lines(lines) + summary_line();
 }
 
-// A moment of a run, told by the file it watches: the run is stopped there, and whatever is
-// done to it then (a signal sent) waits for it.
+// A moment of a run, told by the file it watches (the scratch file or the report) or by the
+// console it has written: the run is held there, and whatever is done to it then (a signal sent)
+// waits for it.
 enum class Moment {
   scratch_made,
   scratch_a_third,
   scratch_two_thirds,
-  listing_replaced, // the scratch file was there and is gone
-  report_gone,      // the open check has removed the old report
+  listing_replaced, // "Reading label definitions" is written: the scratch file is gone
 };
 
 struct InterruptCase {
@@ -448,10 +543,9 @@ off_t size_of(const std::string &path) {
   return stat(path.c_str(), &status) == 0 ? status.st_size : -1;
 }
 
-// True once the stopped run has reached `moment`; `watched` is the scratch file or the report.
-bool has_reached(Moment moment, const std::string &watched, off_t listing_size, bool &seen) {
+// True once the stopped run has reached `moment` of the scratch file `watched`.
+bool has_reached(Moment moment, const std::string &watched, off_t listing_size) {
   const off_t size = size_of(watched);
-  seen = seen || size >= 0;
   switch (moment) {
   case Moment::scratch_made:
     return size >= 0;
@@ -460,35 +554,60 @@ bool has_reached(Moment moment, const std::string &watched, off_t listing_size, 
   case Moment::scratch_two_thirds:
     return size >= listing_size / 3 * 2;
   case Moment::listing_replaced:
-    return seen && size < 0;
-  case Moment::report_gone:
-    return size < 0;
+    return false;
   }
   return false;
 }
 
-// Lets the stopped run go on in short steps until it reaches `moment`, leaving it stopped there;
-// false when it ended first.
-bool run_until(const Started &started, Moment moment, const std::string &watched,
-               off_t listing_size) {
-  bool seen = false;
+// Lets the traced run go on from one system call to the next until it reaches `moment`,
+// leaving it stopped there; false when it ended first. Signals it receives on the way are passed
+// on, but for the stop it started with and the trap of its exec.
+bool run_until_traced(const Started &started, Moment moment, const std::string &watched,
+                      off_t listing_size) {
+  int passed_on = 0;
   for (;;) {
-    kill(started.pid, SIGCONT);
-    usleep(200);
-    kill(started.pid, SIGSTOP);
+    if (ptrace(PTRACE_SYSCALL, started.pid, nullptr, passed_on) != 0)
+      return false;
     int status = 0;
-    waitpid(started.pid, &status, WUNTRACED);
+    waitpid(started.pid, &status, 0);
     if (!WIFSTOPPED(status))
       return false;
-    if (has_reached(moment, watched, listing_size, seen))
+    const int stop = WSTOPSIG(status);
+    passed_on = stop == (SIGTRAP | 0x80) || stop == SIGTRAP || stop == SIGSTOP ? 0 : stop;
+    if (stop == (SIGTRAP | 0x80) && has_reached(moment, watched, listing_size))
       return true;
   }
 }
+
+// The whole console of an undisturbed run on `large_listing`, up to "Reading label definitions".
+std::string console_to_the_definitions() {
+  return renumbering_console("FOO.LST", 1) + "Reading label definitions\n";
+}
+
+// True when this process may trace a child of its own (qemu-user offers no ptrace).
+bool children_can_be_traced() {
+  static const bool can = [] {
+    const pid_t child = fork();
+    if (child == 0)
+      _exit(ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 ? 0 : 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }();
+  return can;
+}
+
+#define MORVANE_SKIP_UNTRACEABLE()                                                                 \
+  if (!children_can_be_traced())                                                                   \
+  GTEST_SKIP() << "this host cannot trace the tool's system calls (qemu-user has no ptrace)"
 
 class InterruptedRun : public ::testing::TestWithParam<InterruptCase> {};
 
 TEST_P(InterruptedRun, RemovesItsScratchAndEndsByTheSignal) {
   const InterruptCase &interrupt = GetParam();
+  const bool by_console = interrupt.moment == Moment::listing_replaced;
+  if (!by_console)
+    MORVANE_SKIP_UNTRACEABLE();
   const std::string listing = large_listing();
   const std::string renumbered = reference_run(listing).files.at("FOO.LST");
   TempDir dir;
@@ -497,13 +616,17 @@ TEST_P(InterruptedRun, RemovesItsScratchAndEndsByTheSignal) {
     write_file(dir / "TEMP.TXT", "not this run's");
   const std::string scratch = dir / (interrupt.foreign_scratch ? "TEMP1.TXT" : "TEMP.TXT");
 
-  const Started started = start_tool(dir.path, interrupt.preparation);
+  const std::string held_console = console_to_the_definitions();
+  Started started = start_tool(
+      dir.path, StartOptions{interrupt.preparation, by_console ? Hold::console : Hold::system_calls,
+                             held_console.size()});
   ASSERT_GT(started.pid, 0);
-  const bool reached =
-      run_until(started, interrupt.moment, scratch, static_cast<off_t>(listing.size()));
+  const bool reached = by_console ? console_until(started, held_console)
+                                  : run_until_traced(started, interrupt.moment, scratch,
+                                                     static_cast<off_t>(listing.size()));
   kill(started.pid, interrupt.signal_number);
   const Finished run = finish(started);
-  ASSERT_TRUE(reached) << "the run ended before the moment came";
+  ASSERT_TRUE(reached) << "the run ended before the moment came: " << run.console;
 
   if (interrupt.preparation == Preparation::hangup_ignored) {
     ASSERT_TRUE(WIFEXITED(run.wait_status));
@@ -545,6 +668,7 @@ INSTANTIATE_TEST_SUITE_P(
     NameFromWhat());
 
 TEST(InterruptedRun, OnAnotherFileSystemRemovesBothScratchFiles) {
+  MORVANE_SKIP_UNTRACEABLE();
   const std::string listing = large_listing();
   TempDir dir;
   TempDir there("/dev/shm");
@@ -555,11 +679,12 @@ TEST(InterruptedRun, OnAnotherFileSystemRemovesBothScratchFiles) {
   if (here_status.st_dev == there_status.st_dev)
     GTEST_SKIP() << "/dev/shm is on the file system of " << dir.path;
   write_file(there / "FOO.LST", listing);
-  const Started started = start_tool(dir.path, Preparation::none, {}, there / "foo");
+  Started started = start_tool(
+      dir.path, StartOptions{Preparation::none, Hold::system_calls, 0, {}, there / "foo"});
   ASSERT_GT(started.pid, 0);
   // The text is being copied beside the listing: both scratch files are there.
-  const bool reached = run_until(started, Moment::scratch_made, there / "TEMP.TXT",
-                                 static_cast<off_t>(listing.size()));
+  const bool reached = run_until_traced(started, Moment::scratch_made, there / "TEMP.TXT",
+                                        static_cast<off_t>(listing.size()));
   const bool first_there = exists(dir / "TEMP.TXT");
   kill(started.pid, SIGTERM);
   const Finished run = finish(started);
@@ -579,13 +704,19 @@ TEST(ReportNamedByALink, LinkPlantedAfterTheOpenCheckIsNotWrittenThrough) {
   write_file(dir / "FOO.LST", listing);
   write_file(dir / "FOO.REF", "old report");
   write_file(elsewhere / "target", "not the tool's");
-  const Started started = start_tool(dir.path, Preparation::none);
+  // "Counting labels" follows the open check, which removed the old report; the new one is
+  // made after "Reading label references".
+  const std::string held_console = banner() + "Counting labels";
+  Started started =
+      start_tool(dir.path, StartOptions{Preparation::none, Hold::console, held_console.size()});
   ASSERT_GT(started.pid, 0);
-  const bool reached =
-      run_until(started, Moment::report_gone, dir / "FOO.REF", static_cast<off_t>(listing.size()));
-  ASSERT_EQ(symlink((elsewhere / "target").c_str(), (dir / "FOO.REF").c_str()), 0);
+  const bool reached = console_until(started, held_console);
+  const int planted =
+      reached ? symlink((elsewhere / "target").c_str(), (dir / "FOO.REF").c_str()) : 0;
+  const int planting_error = errno;
   const Finished run = finish(started);
-  ASSERT_TRUE(reached) << "the run ended before the moment came";
+  ASSERT_TRUE(reached) << "the run ended before the moment came: " << run.console;
+  ASSERT_EQ(planted, 0) << std::strerror(planting_error);
   EXPECT_TRUE(run.console.ends_with(ordinary_tail + "\n" + failure_line(75, 319))) << run.console;
   ASSERT_TRUE(WIFEXITED(run.wait_status));
   EXPECT_EQ(WEXITSTATUS(run.wait_status), 75);

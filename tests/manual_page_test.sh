@@ -29,7 +29,7 @@ if command -v groff >/dev/null; then
 fi
 
 if [ "$checked" -eq 0 ]; then
-  echo "neither mandoc nor groff is installed"
+  echo "skipped: neither mandoc nor groff is installed (apt-get install mandoc)"
   exit 77
 fi
 exit "$failed"

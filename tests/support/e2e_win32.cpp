@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 #ifndef MORVANE_BINARY
 #define MORVANE_BINARY "morvane.exe"
@@ -78,8 +79,10 @@ RunResult run_tool(const std::string &directory, const std::vector<std::string> 
                                       nullptr, folder.c_str(), &startup, &child);
   CloseHandle(write_end);
   if (!started) {
+    const DWORD error = GetLastError();
     CloseHandle(read_end);
-    throw std::runtime_error("cannot start " MORVANE_BINARY " in " + directory);
+    throw std::runtime_error("cannot start " MORVANE_BINARY " in " + directory +
+                             ": Windows error " + std::to_string(error));
   }
   CloseHandle(child.hThread);
   std::string console;
