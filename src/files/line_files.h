@@ -84,6 +84,7 @@ void rename_file(std::string_view old_path, std::string_view new_path);
 // `read_line` or `at_end` of that file.
 std::string_view read_line(int file_number);
 
+// What the line files keep of one file (files/file_table.h).
 struct LineFile;
 
 // The input file `file_number`, checked once as `read_line` checks it, for a pass that reads it
