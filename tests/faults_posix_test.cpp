@@ -4,6 +4,7 @@
 
 #include "support/case_names.h"
 #include "support/e2e.h"
+#include "support/exec_tool_posix.h"
 
 #include <gtest/gtest.h>
 
@@ -409,15 +410,7 @@ Started start_tool(const std::string &directory, const StartOptions &options) {
       _exit(preparation_failed);
     if (options.preparation == Preparation::hangup_ignored)
       std::signal(SIGHUP, SIG_IGN);
-    std::vector<std::string> words = tool_command();
-    words.push_back(options.argument);
-    std::vector<char *> argv;
-    for (std::string &word : words)
-      argv.push_back(word.data());
-    argv.push_back(nullptr);
-    alarm(120);
-    execv(argv.front(), argv.data());
-    _exit(127);
+    exec_tool(options.argument);
   }
   close(out[1]);
   int status = 0;

@@ -5,6 +5,7 @@
 
 #include "support/case_names.h"
 #include "support/e2e.h"
+#include "support/exec_tool_posix.h"
 
 #include <gtest/gtest.h>
 
@@ -67,16 +68,7 @@ struct Account {
     _exit(preparation_failed);
   if (traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
     _exit(preparation_failed);
-  std::vector<std::string> words = tool_command();
-  words.push_back(argument);
-  std::vector<char *> argv;
-  for (std::string &word : words)
-    argv.push_back(word.data());
-  argv.push_back(nullptr);
-  // A run that hangs ends by this alarm, which the test sees as its end by SIGALRM.
-  alarm(120);
-  execv(argv.front(), argv.data());
-  _exit(127);
+  exec_tool(argument);
 }
 
 // A run of the tool in a child process: its console pipe, and how it ended once it has.
