@@ -1,6 +1,7 @@
 // Whole runs on Windows for the faults of its own: a listing that another program holds open,
 // console rows ended with CR LF in binary mode, drives and backslashes in names, UTF-8 names.
 
+#include "support/case_names.h"
 #include "support/e2e.h"
 
 #include <gtest/gtest.h>
@@ -84,33 +85,39 @@ TEST(WindowsRuns, ListingHeldOpenForReadingIsKeptAndTheScratchHoldsTheNewText) {
   EXPECT_EQ(files_in(dir.path), (Files{{"PROG.LST", listing}, {"TEMP.TXT", renumbered}}));
 }
 
-TEST(WindowsRuns, NamesTakeBackslashesAndADrive) {
+// A stem given as an absolute path with its drive, and the listing in a folder of the run's
+// directory.
+struct AbsoluteStemCase {
+  const char *what;
+  const char *folder;
+  const char *stem_after_directory;
+};
+
+const AbsoluteStemCase absolute_stem_cases[] = {
+    {"backslashes and slashes mixed", "src", "\\src/prog"},
+    // As under C:\Users\first.last\, or the folder a zip unpacks to.
+    {"a dot in a folder name does not cut the stem", "first.last", "\\first.last\\prog"},
+};
+
+class AbsoluteStem : public ::testing::TestWithParam<AbsoluteStemCase> {};
+
+TEST_P(AbsoluteStem, ReadsTheListingInItsFolder) {
   TempDir dir;
-  std::filesystem::create_directory(std::filesystem::u8path(dir / "src"));
-  write_file(dir / "src/prog.lst", listing);
-  // An absolute path with its drive, in backslashes and slashes mixed.
-  std::string stem = dir.path + "\\src/prog";
+  const std::filesystem::path folder = std::filesystem::u8path(dir / GetParam().folder);
+  std::filesystem::create_directory(folder);
+  write_file(dir / (std::string(GetParam().folder) + "/prog.lst"), listing);
+  std::string stem = dir.path + GetParam().stem_after_directory;
   const RunResult run = run_tool(dir.path, {stem});
   for (char &c : stem)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(run.console, renumbered_run(stem + ".LST"));
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(files_in(dir / "src"), (Files{{"prog.lst", renumbered}, {"PROG.REF", report}}));
+  EXPECT_EQ(files_in(dir / GetParam().folder),
+            (Files{{"prog.lst", renumbered}, {"PROG.REF", report}}));
 }
 
-TEST(WindowsRuns, DotInAFolderNameDoesNotCutTheStem) {
-  TempDir dir;
-  std::filesystem::create_directory(std::filesystem::u8path(dir / "first.last"));
-  write_file(dir / "first.last/foo.lst", listing);
-  // As under C:\Users\first.last\, or the folder a zip unpacks to.
-  std::string stem = dir.path + "\\first.last\\foo";
-  const RunResult run = run_tool(dir.path, {stem});
-  for (char &c : stem)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(run.console, renumbered_run(stem + ".LST"));
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(files_in(dir / "first.last"), (Files{{"foo.lst", renumbered}, {"FOO.REF", report}}));
-}
+INSTANTIATE_TEST_SUITE_P(WindowsRuns, AbsoluteStem, ::testing::ValuesIn(absolute_stem_cases),
+                         testing::NameFromWhat{});
 
 TEST(WindowsRuns, DriveRelativeNameIsTakenFromTheDrivesCurrentFolder) {
   TempDir dir;
