@@ -148,6 +148,36 @@ std::string_view collect_line(LineFile &file) {
   return held.substr(0, piece);
 }
 
+// A line that lies whole in the read-ahead, in front of its last byte, is handed back where it
+// stands there; any other is collected. The file's line end decided and two bytes held, a line
+// end in front of the last byte is looked for at once, the rest out of line (the size series'
+// 10 MB listing: 269.1 M instructions a run before, 242.8 M after).
+inline std::string_view read_held_line(LineFile &file) {
+  const std::size_t held_size = file.held_end - file.held_start;
+  if (file.line_end != LineEnd::undecided && held_size >= 2) {
+    const char end_byte =
+        file.line_end == LineEnd::by_carriage_return ? carriage_return : line_feed;
+    const auto *const line_end = static_cast<const char *>(
+        std::memchr(file.buffer.data() + file.held_start, end_byte, held_size - 1));
+    if (line_end != nullptr) {
+      const char *const held = file.buffer.data() + file.held_start;
+      const auto piece = static_cast<std::size_t>(line_end - held);
+      if (piece > static_cast<std::size_t>(max_text_length))
+        raise_failure(failure::text_too_long, read_line_too_long);
+      // The byte after a line end in front of the last is held, so the LF after a CR is looked at
+      // in place, without the refill check of `step_over_line` (the size series' 10 MB listing:
+      // 205.2 M instructions a run with that call, 189.4 M without).
+      const bool lf_follows = line_end[0] == carriage_return && line_end[1] == line_feed;
+      file.held_start += piece + 1 + (lf_follows ? 1 : 0);
+      return {held, piece};
+    }
+  }
+  return read_held_or_collected_line(file);
+}
+
+constexpr OpenChecks read_line_checks{read_line_bad_number, read_line_not_open,
+                                      read_line_wrong_direction};
+
 } // namespace
 
 void open_input(std::string_view path, int file_number) {
@@ -165,39 +195,6 @@ void open_input(std::string_view path, int file_number) {
     close_and_raise(host, failure::access_denied, open_input_directory);
   begin_file(file, host, Direction::input);
 }
-
-namespace {
-
-// A line that lies whole in the read-ahead, in front of its last byte, is handed back where it
-// stands there; any other is collected. The file's line end decided and two bytes held, a line
-// end in front of the last byte is looked for at once, the rest out of line (the size series'
-// 10 MB listing: 269.1 M instructions a run before, 242.8 M after).
-inline std::string_view read_held_line(LineFile &file) {
-  const std::size_t held_size = file.held_end - file.held_start;
-  if (file.line_end != LineEnd::undecided && held_size >= 2) {
-    const char end_byte =
-        file.line_end == LineEnd::by_carriage_return ? carriage_return : line_feed;
-    const auto *const line_end = static_cast<const char *>(
-        std::memchr(file.buffer.data() + file.held_start, end_byte, held_size - 1));
-    if (line_end != nullptr) {
-      const char *const held = file.buffer.data() + file.held_start;
-      const auto piece = static_cast<std::size_t>(line_end - held);
-      if (piece > static_cast<std::size_t>(max_text_length))
-        raise_failure(failure::text_too_long, read_line_too_long);
-      // The byte after a line end in front of the last is held: the LF after a CR is looked at
-      // there.
-      const bool lf_follows = line_end[0] == carriage_return && line_end[1] == line_feed;
-      file.held_start += piece + 1 + (lf_follows ? 1 : 0);
-      return {held, piece};
-    }
-  }
-  return read_held_or_collected_line(file);
-}
-
-constexpr OpenChecks read_line_checks{read_line_bad_number, read_line_not_open,
-                                      read_line_wrong_direction};
-
-} // namespace
 
 std::string_view read_line(int file_number) {
   return read_held_line(open_file(file_number, Direction::input, read_line_checks));
