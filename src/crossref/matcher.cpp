@@ -5,8 +5,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <span>
 #include <utility>
 
 namespace morvane {
@@ -97,9 +99,24 @@ struct LongNameAutomaton {
   std::vector<EdgeSlot> edges; // open addressing, a power of two in size
 };
 
+// Every name in one automaton held as one table, where that table is small: a row per state, a
+// column per class of bytes (class 0 the bytes that no name holds), each entry the first entry of
+// the row of the state that a byte of that class leads to, and after the columns the longest
+// distinct name that the state's path ends in. The rows of the states that end a name come last,
+// so that one comparison per byte of the text tells whether a name ends there. Empty when the
+// table would be too large; the head table and the long names' automaton are used then.
+struct DenseAutomaton {
+  NameSet names;
+  std::array<std::uint16_t, 256> byte_class{}; // 257 classes where names hold every byte
+  std::uint32_t output_column = 0;             // the number of classes
+  std::uint32_t first_output_row = 0;
+  std::vector<std::uint32_t> rows;
+};
+
 } // namespace
 
 struct MatcherTables {
+  DenseAutomaton dense;
   NameSet compared;
   HeadTable head;
   LongNameAutomaton automaton;
@@ -535,6 +552,158 @@ LongNameAutomaton automaton_of(NameSet set) {
   return automaton;
 }
 
+// ---- The one-table automaton of every name
+
+// The classes of the bytes that the set's names hold, numbered from 1 in byte order; their count.
+std::uint32_t classify_bytes(const NameSet &names, std::array<std::uint16_t, 256> &byte_class) {
+  std::array<bool, 256> held{};
+  for (std::size_t d = 0; d < distinct_count(names); ++d)
+    for (const char byte : text_of(names, names.distinct[d]))
+      held[static_cast<unsigned char>(byte)] = true;
+  std::uint32_t classes = 1;
+  for (std::size_t byte = 0; byte < held.size(); ++byte)
+    byte_class[byte] = held[byte] ? static_cast<std::uint16_t>(classes++) : std::uint16_t{0};
+  return classes;
+}
+
+// The trie of the set's names, state 0 the start, and per state the distinct name that ends
+// there, or -1. In byte order each name goes on from the path of the name before it where the
+// two part.
+std::vector<TrieStep> trie_of(const NameSet &names, std::vector<std::int32_t> &ends_here) {
+  std::vector<TrieStep> steps;
+  steps.reserve(trie_size(names));
+  steps.push_back({0, 0, 0});
+  ends_here.assign(1, no_name);
+  std::vector<std::uint32_t> path{0}; // path[k]: the state after the first k bytes
+  std::string_view previous;
+  for (std::size_t d = 0; d < distinct_count(names); ++d) {
+    const std::string_view name = text_of(names, names.distinct[d]);
+    path.resize(common_length(name, previous) + 1);
+    for (std::size_t k = path.size() - 1; k < name.size(); ++k) {
+      path.push_back(static_cast<std::uint32_t>(steps.size()));
+      steps.push_back({path[k], byte_at(name, k), static_cast<std::uint32_t>(k + 1)});
+      ends_here.push_back(no_name);
+    }
+    ends_here[path.back()] = static_cast<std::int32_t>(d);
+    previous = name;
+  }
+  return steps;
+}
+
+std::uint32_t row_length(const DenseAutomaton &automaton) {
+  return automaton.output_column + 1;
+}
+
+// The table is filled a depth at a time, each after those above it: a state's fallback (the
+// state of the longest proper suffix of its path that is a path too) is shallower, so its row
+// is complete when the state's is made, and a state's row is its fallback's with the state's
+// own edges over it. The states that end a name, their own or their fallback's, take the rows
+// from the last one up, the others those from the second down.
+struct DenseBuild {
+  DenseAutomaton &automaton;
+  const std::vector<TrieStep> &steps;
+  const std::vector<std::int32_t> &ends_here;
+  std::vector<std::uint32_t> row_of;       // per state of the trie, where its row begins
+  std::vector<std::uint32_t> fallback_row; // per state of the trie
+  std::uint32_t next_plain_row;
+  std::uint32_t next_output_row;
+};
+
+// The state's fallback, its output and, by that, its row.
+void place_state(DenseBuild &build, std::uint32_t state) {
+  DenseAutomaton &automaton = build.automaton;
+  const TrieStep &from = build.steps[state];
+  const std::uint32_t fallback =
+      from.parent == 0
+          ? 0
+          : automaton.rows[build.fallback_row[from.parent] + automaton.byte_class[from.byte]];
+  build.fallback_row[state] = fallback;
+  const auto inherited =
+      static_cast<std::int32_t>(automaton.rows[fallback + automaton.output_column]);
+  std::int32_t output = build.ends_here[state];
+  if (output == no_name)
+    output = inherited;
+  else
+    automaton.names.distinct[static_cast<std::size_t>(output)].next_in_chain = inherited;
+  const std::uint32_t row = output == no_name ? build.next_plain_row++ : build.next_output_row--;
+  build.row_of[state] = row * row_length(automaton);
+  automaton.rows[build.row_of[state] + automaton.output_column] =
+      static_cast<std::uint32_t>(output);
+}
+
+// The states of one depth: first where each leads, then the edges to them, then their rows.
+void fill_depth(DenseBuild &build, std::span<const std::uint32_t> states) {
+  DenseAutomaton &automaton = build.automaton;
+  for (const std::uint32_t state : states)
+    place_state(build, state);
+  for (const std::uint32_t state : states) {
+    const TrieStep &from = build.steps[state];
+    automaton.rows[build.row_of[from.parent] + automaton.byte_class[from.byte]] =
+        build.row_of[state];
+  }
+  for (const std::uint32_t state : states) {
+    const auto fallback = automaton.rows.begin() + build.fallback_row[state];
+    std::copy(fallback, fallback + automaton.output_column,
+              automaton.rows.begin() + build.row_of[state]);
+  }
+}
+
+// Whether the one-table automaton of the names numbered in `order` (in byte order) takes at most
+// `limit` bytes. The count stops once it is past the limit.
+bool dense_table_fits(const std::vector<std::string_view> &names,
+                      const std::vector<std::uint32_t> &order, std::size_t limit) {
+  const std::size_t entries = limit / sizeof(std::uint32_t);
+  std::size_t states = 1;
+  std::size_t row_length = 2; // class 0 and the output column
+  std::array<bool, 256> held{};
+  std::string_view previous;
+  for (const std::uint32_t number : order) {
+    const std::string_view name = names[number];
+    const std::size_t shared = common_length(name, previous);
+    states += name.size() - shared;
+    for (const char byte : name.substr(shared)) {
+      row_length += held[static_cast<unsigned char>(byte)] ? 0 : 1;
+      held[static_cast<unsigned char>(byte)] = true;
+    }
+    if (states * row_length > entries)
+      return false;
+    previous = name;
+  }
+  return true;
+}
+
+// The one-table automaton of the set's names.
+DenseAutomaton dense_automaton_of(NameSet set) {
+  DenseAutomaton automaton;
+  const std::size_t states = trie_size(set);
+  automaton.output_column = classify_bytes(set, automaton.byte_class);
+  automaton.names = std::move(set);
+  std::vector<std::int32_t> ends_here;
+  const std::vector<TrieStep> steps = trie_of(automaton.names, ends_here);
+  automaton.rows.assign(states * row_length(automaton), 0);
+  automaton.rows[automaton.output_column] = static_cast<std::uint32_t>(no_name);
+  DenseBuild build{automaton,
+                   steps,
+                   ends_here,
+                   std::vector<std::uint32_t>(states, 0),
+                   std::vector<std::uint32_t>(states, 0),
+                   1,
+                   static_cast<std::uint32_t>(states - 1)};
+  std::size_t deepest = 0;
+  for (const TrieStep &step : steps)
+    deepest = std::max<std::size_t>(deepest, step.depth);
+  const std::vector<std::uint32_t> order = by_depth(steps, deepest);
+  for (std::size_t first = 0; first < order.size();) {
+    std::size_t end = first;
+    while (end < order.size() && steps[order[end]].depth == steps[order[first]].depth)
+      ++end;
+    fill_depth(build, std::span<const std::uint32_t>(order).subspan(first, end - first));
+    first = end;
+  }
+  automaton.first_output_row = build.next_plain_row * row_length(automaton);
+  return automaton;
+}
+
 // ---- Finding
 
 // What every step of one search shares: the set searched, the text, and where found names go.
@@ -734,6 +903,41 @@ void find_long_names(const Search &search, const LongNameAutomaton &automaton) {
   }
 }
 
+// Every name with the one table: a byte of the text leads from one row to the next, and the
+// rows from `first_output_row` on are those of states where names end. Four bytes a round
+// leave one test of the loop to four bytes (15.1 against 12.6 instructions a byte of text on
+// the long-line benchmark).
+void find_with_table(const Search &search, const DenseAutomaton &automaton) {
+  const std::uint32_t *const rows = automaton.rows.data();
+  const std::uint16_t *const byte_class = automaton.byte_class.data();
+  const std::size_t first_output_row = automaton.first_output_row;
+  const std::size_t output_column = automaton.output_column;
+  std::size_t row = 0;
+  const DistinctName *const distinct = search.names.distinct.data();
+  const std::uint32_t *const stamps = search.record.stamps.data();
+  const std::uint32_t stamp = search.record.stamp;
+  // A name found again in the same text is passed over without a call (12.5 against 9.x
+  // instructions a byte on the long-line benchmark, where each name stands many times a line).
+  const auto step = [&](unsigned char byte) {
+    row = rows[row + byte_class[byte]];
+    if (row < first_output_row)
+      return;
+    const std::uint32_t d = rows[row + output_column];
+    if (stamps[distinct[d].lead_member] != stamp)
+      report_chain(search, static_cast<std::int32_t>(d));
+  };
+  const unsigned char *byte = bytes_of(search.text);
+  const unsigned char *const end = byte + search.text.size();
+  for (; end - byte >= 4; byte += 4) {
+    step(byte[0]);
+    step(byte[1]);
+    step(byte[2]);
+    step(byte[3]);
+  }
+  for (; byte != end; ++byte)
+    step(*byte);
+}
+
 // Stamps tell the texts apart; when they run out every name is unstamped.
 void next_stamp(NameSearch &search) {
   ++search.stamp;
@@ -753,18 +957,26 @@ std::size_t set_bytes(const NameSet &set) {
 
 } // namespace
 
-NameMatcher build_matcher(const std::vector<std::string_view> &names) {
+NameMatcher build_matcher(const std::vector<std::string_view> &names,
+                          std::size_t dense_table_limit) {
   auto tables = std::make_shared<MatcherTables>();
-  const auto is_compared = [](std::string_view name) {
-    return !name.empty() && name.size() <= longest_compared_name;
-  };
-  const auto is_long = [](std::string_view name) { return name.size() > longest_compared_name; };
-  tables->compared = collect_distinct(names, sorted_order(names, is_compared));
-  form_groups(tables->compared);
-  tables->head = head_table_of(tables->compared);
-  NameSet long_names = collect_distinct(names, sorted_order(names, is_long));
-  if (distinct_count(long_names) != 0)
-    tables->automaton = automaton_of(std::move(long_names));
+  std::vector<std::uint32_t> order =
+      sorted_order(names, [](std::string_view name) { return !name.empty(); });
+  if (!order.empty() && dense_table_fits(names, order, dense_table_limit)) {
+    tables->dense = dense_automaton_of(collect_distinct(names, std::move(order)));
+  } else {
+    const auto is_long = [&names](std::uint32_t name) {
+      return names[name].size() > longest_compared_name;
+    };
+    std::vector<std::uint32_t> long_order;
+    std::copy_if(order.begin(), order.end(), std::back_inserter(long_order), is_long);
+    std::erase_if(order, is_long);
+    tables->compared = collect_distinct(names, std::move(order));
+    form_groups(tables->compared);
+    tables->head = head_table_of(tables->compared);
+    if (!long_order.empty())
+      tables->automaton = automaton_of(collect_distinct(names, std::move(long_order)));
+  }
   NameMatcher matcher;
   matcher.tables = std::move(tables);
   matcher.name_count = names.size();
@@ -773,11 +985,11 @@ NameMatcher build_matcher(const std::vector<std::string_view> &names) {
 
 std::size_t matcher_bytes(const NameMatcher &matcher) {
   const MatcherTables &tables = *matcher.tables;
-  return set_bytes(tables.compared) + bytes_of(tables.head.heads) +
-         bytes_of(tables.head.short_names) + bytes_of(tables.head.shared_lengths) +
-         bytes_of(tables.head.group_keys) + bytes_of(tables.head.long_head_filter) +
-         set_bytes(tables.automaton.names) + bytes_of(tables.automaton.states) +
-         bytes_of(tables.automaton.edges);
+  return set_bytes(tables.dense.names) + bytes_of(tables.dense.rows) + set_bytes(tables.compared) +
+         bytes_of(tables.head.heads) + bytes_of(tables.head.short_names) +
+         bytes_of(tables.head.shared_lengths) + bytes_of(tables.head.group_keys) +
+         bytes_of(tables.head.long_head_filter) + set_bytes(tables.automaton.names) +
+         bytes_of(tables.automaton.states) + bytes_of(tables.automaton.edges);
 }
 
 NameSearch start_search(const NameMatcher &matcher) {
@@ -791,6 +1003,10 @@ void find_names(const NameMatcher &matcher, std::string_view text, NameSearch &s
   const MatcherTables &tables = *matcher.tables;
   next_stamp(search);
   search.found.clear();
+  if (!tables.dense.rows.empty()) {
+    find_with_table(Search{tables.dense.names, text, search, nullptr}, tables.dense);
+    return;
+  }
   const Search compared{tables.compared, text, search, &tables.head};
   if (!tables.head.short_names.empty())
     find_short_names(compared, tables.head);

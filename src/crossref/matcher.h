@@ -28,9 +28,15 @@ struct NameSearch {
   std::vector<int> found;
 };
 
+// The most bytes the matcher's one-table automaton may take: where its names need more, it is
+// made of a table of their first bytes and an automaton of its long names. A megabyte holds a few
+// thousand short names; larger tables take longer to make than they save.
+constexpr std::size_t default_dense_table_limit = std::size_t{1} << 20;
+
 // Builds the matcher of `names`. A name may occur more than once; an empty name, which stands
 // in every text, is never reported.
-NameMatcher build_matcher(const std::vector<std::string_view> &names);
+NameMatcher build_matcher(const std::vector<std::string_view> &names,
+                          std::size_t dense_table_limit = default_dense_table_limit);
 
 // The bytes the matcher's tables take.
 std::size_t matcher_bytes(const NameMatcher &matcher);

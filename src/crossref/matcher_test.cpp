@@ -15,10 +15,19 @@
 namespace morvane {
 namespace {
 
+// Every test runs with both kinds of matcher: names in one table, and names in a table of their
+// first bytes with an automaton of the long ones (a limit of 0 bytes leaves no room for the one
+// table).
+constexpr std::size_t table_limits[] = {default_dense_table_limit, 0};
+
+const char *kind_of(std::size_t table_limit) {
+  return table_limit == 0 ? "matcher by first bytes" : "one-table matcher";
+}
+
 // The names of `names` that `find_names` reports for `text`, as name texts in the order found.
-std::vector<std::string> found_in(const std::vector<std::string_view> &names,
-                                  std::string_view text) {
-  const NameMatcher matcher = build_matcher(names);
+std::vector<std::string> found_in(const std::vector<std::string_view> &names, std::string_view text,
+                                  std::size_t table_limit) {
+  const NameMatcher matcher = build_matcher(names, table_limit);
   NameSearch search = start_search(matcher);
   find_names(matcher, text, search);
   std::vector<std::string> found_names;
@@ -61,10 +70,17 @@ class FindNamesTest : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(FindNamesTest, ReportsEveryNameInTheTextOnce) {
   const MatchCase &c = GetParam();
-  EXPECT_EQ(sorted(found_in(c.names, c.text)), c.found);
+  for (const std::size_t table_limit : table_limits)
+    EXPECT_EQ(sorted(found_in(c.names, c.text, table_limit)), c.found) << kind_of(table_limit);
 }
 
 const std::string long_a = repeated(40, 'A');
+const std::string every_byte = [] {
+  std::string bytes(256, '\0');
+  for (std::size_t k = 0; k < bytes.size(); ++k)
+    bytes[k] = static_cast<char>(k);
+  return bytes;
+}();
 const std::string long_b = repeated(33, 'B') + "C";
 
 const MatchCase match_cases[] = {
@@ -133,6 +149,10 @@ const MatchCase match_cases[] = {
      {long_a, std::string_view(long_a).substr(0, 36), "AA"},
      "X" + long_a.substr(0, 39) + "X",
      {"AA", long_a.substr(0, 36)}},
+    {"names holding every byte",
+     {every_byte, std::string_view(every_byte).substr(250), "\xFF"},
+     " " + every_byte.substr(1) + every_byte + " ",
+     {every_byte, every_byte.substr(250), "\xFF"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindNamesTest, ::testing::ValuesIn(match_cases),
@@ -140,21 +160,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindNamesTest, ::testing::ValuesIn(match_cases),
 
 TEST(FindNamesSearchTest, EqualNamesAreReportedTogetherInAscendingOrder) {
   const std::vector<std::string_view> names = {"BUF", "XYZ", "BUF", "BUFFER", "BUF"};
-  const NameMatcher matcher = build_matcher(names);
-  NameSearch search = start_search(matcher);
-  find_names(matcher, " MOV BUF,XYZ ", search);
-  EXPECT_EQ(search.found, (std::vector<int>{0, 2, 4, 1}));
+  for (const std::size_t table_limit : table_limits) {
+    const NameMatcher matcher = build_matcher(names, table_limit);
+    NameSearch search = start_search(matcher);
+    find_names(matcher, " MOV BUF,XYZ ", search);
+    EXPECT_EQ(search.found, (std::vector<int>{0, 2, 4, 1})) << kind_of(table_limit);
+  }
 }
 
 TEST(FindNamesSearchTest, EachTextIsSearchedAfreshThroughTheWrapOfTheStamps) {
   const std::vector<std::string_view> names = {"A", "BA", long_a};
-  const NameMatcher matcher = build_matcher(names);
-  NameSearch search = start_search(matcher);
-  search.stamp = std::numeric_limits<std::uint32_t>::max() - 2;
-  const std::string texts[] = {"BA", "XBAX" + long_a, "A", "BA", long_a, "X"};
-  for (const std::string &text : texts) {
-    find_names(matcher, text, search);
-    EXPECT_EQ(sorted(search.found), plainly_found(names, text)) << text;
+  for (const std::size_t table_limit : table_limits) {
+    const NameMatcher matcher = build_matcher(names, table_limit);
+    NameSearch search = start_search(matcher);
+    search.stamp = std::numeric_limits<std::uint32_t>::max() - 2;
+    const std::string texts[] = {"BA", "XBAX" + long_a, "A", "BA", long_a, "X"};
+    for (const std::string &text : texts) {
+      find_names(matcher, text, search);
+      EXPECT_EQ(sorted(search.found), plainly_found(names, text))
+          << kind_of(table_limit) << ": " << text;
+    }
   }
 }
 
@@ -191,15 +216,16 @@ TEST_P(FindNamesAgreementTest, AgreesWithASearchForEachName) {
       distinct.insert(texts.next(1, round % 2 == 0 ? 5 : c.longest_name));
     const std::vector<std::string> owned(distinct.begin(), distinct.end());
     std::vector<std::string_view> names(owned.begin(), owned.end());
-    names.push_back(names[3]); // a name given twice
-    const NameMatcher matcher = build_matcher(names);
+    names.push_back(names[3]);                                   // a name given twice
+    const std::size_t table_limit = table_limits[round / 2 % 2]; // short and long names in both
+    const NameMatcher matcher = build_matcher(names, table_limit);
     NameSearch search = start_search(matcher);
     for (int text_number = 1; text_number <= 40; ++text_number) {
       // Some texts long enough to pass the runs of 64 positions that are tested together.
       const std::string text = texts.next(0, text_number % 4 == 0 ? c.longest_text : 30);
       find_names(matcher, text, search);
       ASSERT_EQ(sorted(search.found), plainly_found(names, text))
-          << "round " << round << " text [" << text << "]";
+          << kind_of(table_limit) << ", round " << round << " text [" << text << "]";
     }
   }
 }
@@ -225,16 +251,19 @@ TEST(FindNamesSearchTest, NamesOfOneLetterRepeatedAreAllFoundInALongRun) {
     name_bytes += length;
   }
   const std::vector<std::string_view> names(owned.begin(), owned.end());
-  const NameMatcher matcher = build_matcher(names);
-  EXPECT_LT(matcher_bytes(matcher), 2 * name_bytes);
-  NameSearch search = start_search(matcher);
-  const std::string text = " " + repeated(32000, 'A') + " ";
-  for (int line = 0; line < 3; ++line) {
-    find_names(matcher, text, search);
-    EXPECT_EQ(search.found.size(), names.size());
+  for (const std::size_t table_limit : table_limits) {
+    SCOPED_TRACE(kind_of(table_limit));
+    const NameMatcher matcher = build_matcher(names, table_limit);
+    EXPECT_LT(matcher_bytes(matcher), 2 * name_bytes);
+    NameSearch search = start_search(matcher);
+    const std::string text = " " + repeated(32000, 'A') + " ";
+    for (int line = 0; line < 3; ++line) {
+      find_names(matcher, text, search);
+      EXPECT_EQ(search.found.size(), names.size());
+    }
+    find_names(matcher, " " + repeated(100, 'A') + " ", search);
+    EXPECT_EQ(sorted(search.found), plainly_found(names, repeated(100, 'A')));
   }
-  find_names(matcher, " " + repeated(100, 'A') + " ", search);
-  EXPECT_EQ(sorted(search.found), plainly_found(names, repeated(100, 'A')));
 }
 
 TEST(BuildMatcherTest, ThirtyThousandTenCharacterNamesTakeAFewMegabytes) {
