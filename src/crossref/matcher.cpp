@@ -905,7 +905,7 @@ void find_long_names(const Search &search, const LongNameAutomaton &automaton) {
 
 // Every name with the one table: a byte of the text leads from one row to the next, and the
 // rows from `first_output_row` on are those of states where names end. Four bytes a round
-// leave one test of the loop to four bytes (15.1 against 12.6 instructions a byte of text on
+// leave one test of the loop to four bytes (15.1 against 12.5 instructions a byte of text on
 // the long-line benchmark).
 void find_with_table(const Search &search, const DenseAutomaton &automaton) {
   const std::uint32_t *const rows = automaton.rows.data();
@@ -916,7 +916,7 @@ void find_with_table(const Search &search, const DenseAutomaton &automaton) {
   const DistinctName *const distinct = search.names.distinct.data();
   const std::uint32_t *const stamps = search.record.stamps.data();
   const std::uint32_t stamp = search.record.stamp;
-  // A name found again in the same text is passed over without a call (12.5 against 9.x
+  // A name found again in the same text is passed over without a call (12.5 against 9.0
   // instructions a byte on the long-line benchmark, where each name stands many times a line).
   const auto step = [&](unsigned char byte) {
     row = rows[row + byte_class[byte]];
