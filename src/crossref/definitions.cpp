@@ -5,6 +5,7 @@
 #include "listing/scanner.h"
 #include "text/failure.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace morvane {
@@ -20,7 +21,9 @@ enum Position : int {
 // blank. Still in the letters as written; the kind tests compare it in capitals.
 std::string_view second_word(std::string_view rest_text) {
   const std::string_view word = trim_leading_blanks(rest_text);
-  return word.substr(0, word.find(blank));
+  // The word is short: a plain search beats a call.
+  return word.substr(
+      0, static_cast<std::size_t>(std::find(word.begin(), word.end(), blank) - word.begin()));
 }
 
 // Whether `word`, in capitals, holds `part` (written in capitals) anywhere. Compared byte by
