@@ -999,7 +999,10 @@ NameSearch start_search(const NameMatcher &matcher) {
   return search;
 }
 
-void find_names(const NameMatcher &matcher, std::string_view text, NameSearch &search) {
+// Out of line even where the link optimises across files, so that a profile can count the name
+// search by this name (bench/run does).
+[[gnu::noinline]] void find_names(const NameMatcher &matcher, std::string_view text,
+                                  NameSearch &search) {
   const MatcherTables &tables = *matcher.tables;
   next_stamp(search);
   search.found.clear();

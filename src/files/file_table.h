@@ -109,8 +109,8 @@ enum class Direction { closed, input, output };
 
 // What ends a line of an input file. A file with no CR before its end-of-data marker was
 // written on a host that ends lines with LF alone; it is read by LF. Decided at the first CR or
-// LF of the file.
-enum class LineEnd { undecided, by_carriage_return, by_line_feed };
+// LF of the file. Each decided value is its line-end byte.
+enum class LineEnd : char { undecided = 0, by_carriage_return = '\r', by_line_feed = '\n' };
 
 struct LineFile {
   HostFile host;

@@ -155,8 +155,7 @@ std::string_view collect_line(LineFile &file) {
 inline std::string_view read_held_line(LineFile &file) {
   const std::size_t held_size = file.held_end - file.held_start;
   if (file.line_end != LineEnd::undecided && held_size >= 2) {
-    const char end_byte =
-        file.line_end == LineEnd::by_carriage_return ? carriage_return : line_feed;
+    const auto end_byte = static_cast<char>(file.line_end);
     const auto *const line_end = static_cast<const char *>(
         std::memchr(file.buffer.data() + file.held_start, end_byte, held_size - 1));
     if (line_end != nullptr) {
@@ -167,7 +166,7 @@ inline std::string_view read_held_line(LineFile &file) {
       // The byte after a line end in front of the last is held, so the LF after a CR is looked at
       // in place, without the refill check of `step_over_line` (the size series' 10 MB listing:
       // 205.2 M instructions a run with that call, 189.4 M without).
-      const bool lf_follows = line_end[0] == carriage_return && line_end[1] == line_feed;
+      const bool lf_follows = end_byte == carriage_return && line_end[1] == line_feed;
       file.held_start += piece + 1 + (lf_follows ? 1 : 0);
       return {held, piece};
     }
