@@ -597,8 +597,8 @@ std::uint32_t row_length(const DenseAutomaton &automaton) {
 // The table is filled a depth at a time, each after those above it: a state's fallback (the
 // state of the longest proper suffix of its path that is a path too) is shallower, so its row
 // is complete when the state's is made, and a state's row is its fallback's with the state's
-// own edges over it. The states that end a name, their own or their fallback's, take the rows
-// from the last one up, the others those from the second down.
+// own edges over it. The states that end a name, their own or their fallback's, take the last
+// rows, from the end back; the others take the rows after the start's, in order.
 struct DenseBuild {
   DenseAutomaton &automaton;
   const std::vector<TrieStep> &steps;
