@@ -480,10 +480,12 @@ struct TrieStep {
 
 // The states of the trie of the set's names: in byte order a name adds one for each byte after
 // those it shares with the name before it.
-std::size_t trie_size(const NameSet &names) {
+// The count stops once it is past `most`.
+std::size_t trie_size(const NameSet &names,
+                      std::size_t most = std::numeric_limits<std::size_t>::max()) {
   std::size_t states = 1;
   std::string_view previous;
-  for (std::size_t d = 0; d < distinct_count(names); ++d) {
+  for (std::size_t d = 0; d < distinct_count(names) && states <= most; ++d) {
     const std::string_view name = text_of(names, names.distinct[d]);
     states += name.size() - common_length(name, previous);
     previous = name;
@@ -502,68 +504,6 @@ std::vector<std::uint32_t> by_depth(const std::vector<TrieStep> &steps, std::siz
   for (std::size_t state = 1; state < steps.size(); ++state)
     order[starts[steps[state].depth]++] = static_cast<std::uint32_t>(state);
   return order;
-}
-
-// The trie of the set's names, then each state's fallback and output in order of depth: a
-// fallback is shallower than its state, so it is complete when its state comes. A name's next
-// in its chain is the output of its state's fallback: the longest name it ends in. The tables
-// are made at their final size: at most seven edges in ten slots.
-LongNameAutomaton automaton_of(NameSet set) {
-  LongNameAutomaton automaton;
-  automaton.names = std::move(set);
-  const NameSet &names = automaton.names;
-  const std::size_t states = trie_size(names);
-  automaton.states.reserve(states);
-  automaton.states.emplace_back();
-  automaton.edges.assign(std::bit_ceil(states * 10 / 7 + 1), EdgeSlot{});
-  std::vector<TrieStep> steps;
-  steps.reserve(states);
-  steps.push_back({0, 0, 0});
-  std::size_t deepest = 0;
-  for (std::size_t d = 0; d < distinct_count(names); ++d) {
-    const std::string_view name = text_of(names, names.distinct[d]);
-    std::uint32_t state = 0;
-    for (std::size_t k = 0; k < name.size(); ++k) {
-      const std::int64_t to = edge_to(automaton, state, byte_at(name, k));
-      if (to >= 0) {
-        state = static_cast<std::uint32_t>(to);
-        continue;
-      }
-      const auto added = static_cast<std::uint32_t>(automaton.states.size());
-      automaton.states.emplace_back();
-      steps.push_back({state, byte_at(name, k), steps[state].depth + 1});
-      add_edge(automaton, state, byte_at(name, k), added);
-      state = added;
-    }
-    automaton.states[state].output = static_cast<std::int32_t>(d);
-    deepest = std::max(deepest, name.size());
-  }
-  for (const std::uint32_t state : by_depth(steps, deepest)) {
-    const TrieStep &from = steps[state];
-    AutomatonState &current = automaton.states[state];
-    current.fallback =
-        from.parent == 0 ? 0 : step(automaton, automaton.states[from.parent].fallback, from.byte);
-    const std::int32_t inherited = automaton.states[current.fallback].output;
-    if (current.output == no_name)
-      current.output = inherited;
-    else
-      automaton.names.distinct[static_cast<std::size_t>(current.output)].next_in_chain = inherited;
-  }
-  return automaton;
-}
-
-// ---- The one-table automaton of every name
-
-// The classes of the bytes that the set's names hold, numbered from 1 in byte order; their count.
-std::uint32_t classify_bytes(const NameSet &names, std::array<std::uint16_t, 256> &byte_class) {
-  std::array<bool, 256> held{};
-  for (std::size_t d = 0; d < distinct_count(names); ++d)
-    for (const char byte : text_of(names, names.distinct[d]))
-      held[static_cast<unsigned char>(byte)] = true;
-  std::uint32_t classes = 1;
-  for (std::size_t byte = 0; byte < held.size(); ++byte)
-    byte_class[byte] = held[byte] ? static_cast<std::uint16_t>(classes++) : std::uint16_t{0};
-  return classes;
 }
 
 // The trie of the set's names, state 0 the start, and per state the distinct name that ends
@@ -588,6 +528,57 @@ std::vector<TrieStep> trie_of(const NameSet &names, std::vector<std::int32_t> &e
     previous = name;
   }
   return steps;
+}
+
+// The depth of the trie's deepest state.
+std::size_t deepest_of(const std::vector<TrieStep> &steps) {
+  std::size_t deepest = 0;
+  for (const TrieStep &step : steps)
+    deepest = std::max<std::size_t>(deepest, step.depth);
+  return deepest;
+}
+
+// The trie's edges and outputs, then each state's fallback and output in order of depth: a
+// fallback is shallower than its state, so it is complete when its state comes. A name's next
+// in its chain is the output of its state's fallback: the longest name it ends in. The edges
+// are made at their final size: at most seven in ten slots.
+LongNameAutomaton automaton_of(NameSet set) {
+  LongNameAutomaton automaton;
+  automaton.names = std::move(set);
+  std::vector<std::int32_t> ends_here;
+  const std::vector<TrieStep> steps = trie_of(automaton.names, ends_here);
+  automaton.states.resize(steps.size());
+  automaton.edges.assign(std::bit_ceil(steps.size() * 10 / 7 + 1), EdgeSlot{});
+  for (std::uint32_t state = 1; state < steps.size(); ++state) {
+    add_edge(automaton, steps[state].parent, steps[state].byte, state);
+    automaton.states[state].output = ends_here[state];
+  }
+  for (const std::uint32_t state : by_depth(steps, deepest_of(steps))) {
+    const TrieStep &from = steps[state];
+    AutomatonState &current = automaton.states[state];
+    current.fallback =
+        from.parent == 0 ? 0 : step(automaton, automaton.states[from.parent].fallback, from.byte);
+    const std::int32_t inherited = automaton.states[current.fallback].output;
+    if (current.output == no_name)
+      current.output = inherited;
+    else
+      automaton.names.distinct[static_cast<std::size_t>(current.output)].next_in_chain = inherited;
+  }
+  return automaton;
+}
+
+// ---- The one-table automaton of every name
+
+// The classes of the bytes that the set's names hold, numbered from 1 in byte order; their count.
+std::uint32_t classify_bytes(const NameSet &names, std::array<std::uint16_t, 256> &byte_class) {
+  std::array<bool, 256> held{};
+  // The distinct names stand one after another in `name_bytes`, before the room behind the last.
+  for (std::size_t k = 0; k + word_bytes < names.name_bytes.size(); ++k)
+    held[static_cast<unsigned char>(names.name_bytes[k])] = true;
+  std::uint32_t classes = 1;
+  for (std::size_t byte = 0; byte < held.size(); ++byte)
+    byte_class[byte] = held[byte] ? static_cast<std::uint16_t>(classes++) : std::uint16_t{0};
+  return classes;
 }
 
 std::uint32_t row_length(const DenseAutomaton &automaton) {
@@ -648,38 +639,22 @@ void fill_depth(DenseBuild &build, std::span<const std::uint32_t> states) {
   }
 }
 
-// Whether the one-table automaton of the names numbered in `order` (in byte order) takes at most
-// `limit` bytes. The count stops once it is past the limit.
-bool dense_table_fits(const std::vector<std::string_view> &names,
-                      const std::vector<std::uint32_t> &order, std::size_t limit) {
-  const std::size_t entries = limit / sizeof(std::uint32_t);
-  std::size_t states = 1;
-  std::size_t row_length = 2; // class 0 and the output column
-  std::array<bool, 256> held{};
-  std::string_view previous;
-  for (const std::uint32_t number : order) {
-    const std::string_view name = names[number];
-    const std::size_t shared = common_length(name, previous);
-    states += name.size() - shared;
-    for (const char byte : name.substr(shared)) {
-      row_length += held[static_cast<unsigned char>(byte)] ? 0 : 1;
-      held[static_cast<unsigned char>(byte)] = true;
-    }
-    if (states * row_length > entries)
-      return false;
-    previous = name;
-  }
-  return true;
+// Whether the one-table automaton of the set's names takes at most `limit` bytes.
+bool dense_table_fits(const NameSet &set, std::size_t limit) {
+  std::array<std::uint16_t, 256> byte_class{};
+  const std::size_t row_length = classify_bytes(set, byte_class) + 1;
+  const std::size_t most_states = limit / sizeof(std::uint32_t) / row_length;
+  return trie_size(set, most_states) <= most_states;
 }
 
 // The one-table automaton of the set's names.
 DenseAutomaton dense_automaton_of(NameSet set) {
   DenseAutomaton automaton;
-  const std::size_t states = trie_size(set);
   automaton.output_column = classify_bytes(set, automaton.byte_class);
   automaton.names = std::move(set);
   std::vector<std::int32_t> ends_here;
   const std::vector<TrieStep> steps = trie_of(automaton.names, ends_here);
+  const std::size_t states = steps.size();
   automaton.rows.assign(states * row_length(automaton), 0);
   automaton.rows[automaton.output_column] = static_cast<std::uint32_t>(no_name);
   DenseBuild build{automaton,
@@ -689,10 +664,7 @@ DenseAutomaton dense_automaton_of(NameSet set) {
                    std::vector<std::uint32_t>(states, 0),
                    1,
                    static_cast<std::uint32_t>(states - 1)};
-  std::size_t deepest = 0;
-  for (const TrieStep &step : steps)
-    deepest = std::max<std::size_t>(deepest, step.depth);
-  const std::vector<std::uint32_t> order = by_depth(steps, deepest);
+  const std::vector<std::uint32_t> order = by_depth(steps, deepest_of(steps));
   for (std::size_t first = 0; first < order.size();) {
     std::size_t end = first;
     while (end < order.size() && steps[order[end]].depth == steps[order[first]].depth)
@@ -962,20 +934,24 @@ NameMatcher build_matcher(const std::vector<std::string_view> &names,
   auto tables = std::make_shared<MatcherTables>();
   std::vector<std::uint32_t> order =
       sorted_order(names, [](std::string_view name) { return !name.empty(); });
-  if (!order.empty() && dense_table_fits(names, order, dense_table_limit)) {
-    tables->dense = dense_automaton_of(collect_distinct(names, std::move(order)));
+  NameSet all = collect_distinct(names, order);
+  if (distinct_count(all) != 0 && dense_table_fits(all, dense_table_limit)) {
+    tables->dense = dense_automaton_of(std::move(all));
   } else {
     const auto is_long = [&names](std::uint32_t name) {
       return names[name].size() > longest_compared_name;
     };
     std::vector<std::uint32_t> long_order;
     std::copy_if(order.begin(), order.end(), std::back_inserter(long_order), is_long);
-    std::erase_if(order, is_long);
-    tables->compared = collect_distinct(names, std::move(order));
+    if (long_order.empty()) {
+      tables->compared = std::move(all); // every name is compared
+    } else {
+      std::erase_if(order, is_long);
+      tables->compared = collect_distinct(names, std::move(order));
+      tables->automaton = automaton_of(collect_distinct(names, std::move(long_order)));
+    }
     form_groups(tables->compared);
     tables->head = head_table_of(tables->compared);
-    if (!long_order.empty())
-      tables->automaton = automaton_of(collect_distinct(names, std::move(long_order)));
   }
   NameMatcher matcher;
   matcher.tables = std::move(tables);
