@@ -2,6 +2,7 @@
 
 #include "crossref/label_table.h"
 #include "files/line_files.h"
+#include "listing/listing_map.h"
 #include "listing/scanner.h"
 #include "text/failure.h"
 
@@ -66,7 +67,9 @@ void collect_definitions() {
   scanner.out_of_order_count = 0;
   scanner.highest_line_number = 0;
   const CheckedInput listing = checked_input(listing_file);
+  MapReading map_reading = start_map_reading(listing);
   while (!summary_reached(scanner)) {
+    go_to_next_mapped_line(map_reading, listing);
     read_listing_line(listing);
     if (!scanner.is_label)
       continue;

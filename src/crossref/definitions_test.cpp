@@ -2,6 +2,8 @@
 
 #include "crossref/label_table.h"
 #include "files/line_files.h"
+#include "listing/counting.h"
+#include "listing/listing_map.h"
 #include "listing/mnemonics.h"
 #include "listing/scanner.h"
 #include "support/case_names.h"
@@ -149,6 +151,43 @@ TEST_F(DefinitionsTest, MoreLabelsThanTheTableHoldsIsFailure9) {
 
   EXPECT_EQ(failure_raised_by(collect_definitions), failure::index_out_of_range);
   EXPECT_EQ(label_table.label_name, (std::vector<Text>{"ONE", "TWO"}));
+}
+
+// Label lines far apart among lines no later pass reads, some of those lines holding what a
+// label line holds but no number: after the counting pass the pass reads from its map, across
+// many blocks, and finds what it finds reading every line.
+TEST_F(DefinitionsTest, LabelLinesAmongManyOthersAreFoundThroughTheMap) {
+  const std::vector<std::string> others = {listing_line("    ", "NOTNUMBERED DB 1"),
+                                           listing_line("   0", "ZERO DW 2"),
+                                           listing_line("  -3", "BELOW PROC NEAR"),
+                                           "Error(s) detected LIKE A SUMMARY",
+                                           "0012 8B C3",
+                                           "",
+                                           std::string(3000, 'x')};
+  std::vector<std::string> lines;
+  std::vector<Text> names;
+  std::vector<Integer> numbers;
+  for (int number = 1; number <= 60; ++number) {
+    for (int k = 0; k < number * 37 % 200; ++k)
+      lines.push_back(others[static_cast<std::size_t>(k + number) % others.size()]);
+    names.push_back("L" + std::to_string(number));
+    numbers.push_back(static_cast<Integer>(number));
+    lines.push_back(listing_line(number, names.back() + " DB " + std::to_string(number)));
+  }
+  write_listing(lines);
+  count_labels();
+  ASSERT_TRUE(listing_map.complete);
+  ASSERT_EQ(listing_map.runs.size(), 60U); // the last run holds the summary line too
+  create_table(60);
+
+  collect_definitions();
+  EXPECT_EQ(label_table.label_name, names);
+  EXPECT_EQ(label_table.definition_line, numbers);
+
+  listing_map = ListingMap{};
+  create_table(60);
+  collect_definitions();
+  EXPECT_EQ(label_table.label_name, names) << "read line by line";
 }
 
 TEST_F(DefinitionsTest, AListingWithoutSummaryEndsInFailure62) {

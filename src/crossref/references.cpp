@@ -3,6 +3,7 @@
 #include "crossref/label_table.h"
 #include "crossref/matcher.h"
 #include "files/line_files.h"
+#include "listing/listing_map.h"
 #include "listing/scanner.h"
 #include "text/failure.h"
 
@@ -127,7 +128,9 @@ void collect_references() {
   start_pass(pass, scanner.label_count);
   scanner.summary_position = 0;
   const CheckedInput listing = checked_input(listing_file);
+  MapReading map_reading = start_map_reading(listing);
   while (!summary_reached(scanner)) {
+    go_to_next_mapped_line(map_reading, listing);
     const std::string_view line = read_checked_line(listing);
     scanner.summary_position = find_summary(line);
     const LineNumber number = read_line_number(line);

@@ -2,6 +2,9 @@
 
 #include "crossref/label_table.h"
 #include "files/line_files.h"
+#include "listing/counting.h"
+#include "listing/listing_map.h"
+#include "listing/mnemonics.h"
 #include "listing/scanner.h"
 #include "support/case_names.h"
 #include "support/failures.h"
@@ -86,11 +89,20 @@ std::vector<std::vector<Integer>> references_of(int entries) {
 class ReferencesTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    load_mnemonics();
     scanner = ScannerValues{};
+    listing_map = ListingMap{};
     listing_name = directory_ / "PROG.LST";
   }
 
   void TearDown() override { close_all_quietly(); }
+
+  // The counting pass, which maps the listing as a run has it mapped; its counts are not kept.
+  static void count_and_map() {
+    const ScannerValues before = scanner;
+    count_labels();
+    scanner = before;
+  }
 
   static void create_table(const std::vector<Text> &names, Integer label_count = 0) {
     std::vector<testing::Label> labels;
@@ -99,14 +111,27 @@ protected:
     testing::create_table(labels, label_count);
   }
 
-  // Runs the pass, and the plain pass on a copy of the table, and checks that they agree.
+  // Maps the listing and runs the pass, as a run does.
   std::vector<std::vector<Integer>> collect(int entries_shown) {
+    count_and_map();
+    return collect_as_mapped(entries_shown);
+  }
+
+  // Runs the pass with the map the last count left, and without a map, and the plain pass, each
+  // on a copy of the table, and checks that they agree.
+  static std::vector<std::vector<Integer>> collect_as_mapped(int entries_shown) {
     const LabelTable before = label_table;
     plain::collect_references();
     const std::vector<Integer> plain_lines = label_table.reference_lines;
+    const ListingMap map = listing_map;
+    listing_map = ListingMap{};
     label_table = before;
     collect_references();
     EXPECT_EQ(label_table.reference_lines, plain_lines) << "differs from the plain pass";
+    listing_map = map;
+    label_table = before;
+    collect_references();
+    EXPECT_EQ(label_table.reference_lines, plain_lines) << "through the map";
     return references_of(entries_shown);
   }
 
@@ -199,6 +224,22 @@ TEST_F(ReferencesTest, ANumberedSummaryLineIsSearchedAndEndsThePass) {
   EXPECT_EQ(collect(2), (Lists{{3, 9}, {}}));
 }
 
+// A map is of the listing as counted: a listing written anew since, its numbered lines where
+// the old one had others, is read line by line.
+TEST_F(ReferencesTest, AListingChangedSinceItsCountIsReadInFull) {
+  const std::string filler = crlf_lines(std::vector<std::string>(3000, listing_line("", "NOP")));
+  testing::write_file(listing_name, crlf_lines({listing_line(1, "MOV AX,BUF")}) + filler +
+                                        crlf_lines({listing_line(2, "MOV AX,BUF")}) +
+                                        summary_line());
+  create_table({"BUF"});
+  count_and_map();
+  ASSERT_TRUE(listing_map.complete);
+  testing::write_file(listing_name,
+                      crlf_lines({listing_line(1, "MOV AX,BUF"), listing_line(7, "MOV AX,BUF")}) +
+                          filler + summary_line());
+  EXPECT_EQ(collect_as_mapped(1), (Lists{{1, 7}}));
+}
+
 TEST_F(ReferencesTest, AListingWithoutSummaryEndsInFailure62) {
   testing::write_file(listing_name, crlf_lines({listing_line(3, "MOV AX,BUF")}));
   create_table({"BUF"});
@@ -248,6 +289,7 @@ struct GeneratedCase {
   Integer label_count; // sets the positions per label
   int line_count;
   int longest_name = 4; // longer names share their first four bytes and stand in each other
+  int longest_unnumbered_run = 0; // runs of unnumbered lines, read through the map
 };
 
 class GeneratedListingTest : public ReferencesTest,
@@ -288,11 +330,16 @@ TEST_P(GeneratedListingTest, AgreesWithThePlainPass) {
       lines.push_back(listing_line(" 0.4", source));
     else
       lines.push_back(listing_line(number, source));
+    if (c.longest_unnumbered_run > 0 && pick(1, 4) == 1)
+      for (int run = pick(1, c.longest_unnumbered_run); run > 0; --run)
+        lines.push_back(pick(1, 3) == 1 ? source.substr(0, 18) : listing_line("    ", source));
   }
   testing::write_file(listing_name, crlf_lines(lines) + summary_line());
   create_table(names);
 
   const Lists references = collect(c.label_count);
+  if (c.longest_unnumbered_run > 0)
+    EXPECT_GT(listing_map.runs.size(), 50U) << "the map passes over the unnumbered runs";
   std::size_t recorded = 0;
   for (const std::vector<Integer> &list : references)
     recorded += list.size();
@@ -308,6 +355,7 @@ const GeneratedCase generated_cases[] = {
     {"400 labels of up to 9 bytes", 6, 400, 400, 9},
     {"3000 labels of up to 9 bytes", 7, 3000, 500, 9},
     {"300 labels of up to 40 bytes", 8, 300, 400, 40},
+    {"300 labels, runs of up to 600 unnumbered lines", 9, 300, 400, 9, 600},
 };
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedListingTest, ::testing::ValuesIn(generated_cases),

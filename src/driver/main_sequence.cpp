@@ -12,6 +12,7 @@
 #include "files/host_files.h"
 #include "files/line_files.h"
 #include "listing/counting.h"
+#include "listing/listing_map.h"
 #include "listing/mnemonics.h"
 #include "listing/renumber.h"
 #include "listing/scanner.h"
@@ -37,6 +38,7 @@ void reset_run_state(std::ostream &console_out, bool console_is_terminal) {
   start_console(console_out, console_is_terminal);
   driver_values = DriverValues{};
   scanner = ScannerValues{};
+  listing_map = ListingMap{};
   label_table = LabelTable{};
   listing_name.clear();
   report_name.clear();

@@ -55,6 +55,8 @@ void begin_file(LineFile &file, HostFile host, Direction direction) {
   file.held_end = 0;
   file.no_more_data = false;
   file.read_offset = 0;
+  file.held_offset = 0;
+  file.reads_by_position = false;
   file.line_end = LineEnd::undecided;
   file.column = 0;
 }

@@ -122,6 +122,10 @@ struct LineFile {
   std::size_t held_end = 0;
   bool no_more_data = false;    // input: the physical end or the 1Ah is in the buffer
   std::int64_t read_offset = 0; // input: where the next block starts in the file
+  std::int64_t held_offset = 0; // input: where the block in the buffer starts in the file
+  // Input: blocks are read from `read_offset` by position, since the reading has gone on at
+  // another place (`go_to_line`) than where the last block ended.
+  bool reads_by_position = false;
   LineEnd line_end = LineEnd::undecided;
   Text line;                // input: a line cut by the end of a block, collected
   std::uint16_t column = 0; // output: bytes written since the last line end

@@ -100,6 +100,25 @@ CheckedInput checked_input(int file_number);
 // again.
 std::string_view read_checked_line(CheckedInput input);
 
+// Where a line of an input file starts, and the byte that ends the file's lines as decided when
+// the reading came there (0 while not decided): a later reading of the same file can go on from
+// there with `go_to_line`.
+struct LinePlace {
+  std::int64_t offset = 0;
+  char line_end = 0;
+};
+
+// What the host knows of the file `input` reads, as `input_status` tells it; false, raising
+// nothing, when the host cannot tell.
+[[nodiscard]] bool find_input_status(CheckedInput input, HostStatus &status);
+
+// The place of the next line of the file `input` names.
+LinePlace next_line_place(CheckedInput input);
+
+// Goes on reading the file `input` names at `place`, taken by `next_line_place` in an earlier
+// reading of the same file, as if that reading had read up to there.
+void go_to_line(CheckedInput input, LinePlace place);
+
 // True when nothing more can be read from `file_number` (its end, or a 1Ah byte, is next).
 bool at_end(int file_number);
 

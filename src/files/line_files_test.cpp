@@ -208,6 +208,58 @@ TEST_F(LineFilesTest, CrBehindMarkerBeyondFirstBlockDoesNotCount) {
   EXPECT_EQ(lines_of(bytes + "\x1a" + "X\r\n"), lines);
 }
 
+// A later reading of a file goes on at the places an earlier one took, within the block held and
+// beyond it, forwards and back, and reads the lines there as the earlier one did.
+TEST_F(LineFilesTest, ALaterReadingGoesOnAtThePlacesAnEarlierOneTook) {
+  for (const char *line_end : {"\r\n", "\r", "\n"}) {
+    std::vector<std::string> lines;
+    std::string bytes;
+    for (int i = 0; bytes.size() < 300000; ++i) {
+      lines.emplace_back(static_cast<std::size_t>(i * 37 % 701), static_cast<char>('a' + i % 26));
+      bytes += lines.back() + line_end;
+    }
+    put("in.lst", bytes);
+    open_input("in.lst", 1);
+    std::vector<LinePlace> places;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      places.push_back(next_line_place(checked_input(1)));
+      read_line(1);
+    }
+    close_all();
+    open_input("in.lst", 1);
+    const CheckedInput input = checked_input(1);
+    // Steps of one line, of a few (within the block), of many (past it), and one back.
+    std::vector<std::size_t> order;
+    for (std::size_t k = 0; k < lines.size(); k += 1 + k % 5 + (k % 7 == 0 ? 400 : 0))
+      order.push_back(k);
+    order.push_back(3);
+    order.push_back(lines.size() - 1);
+    for (const std::size_t k : order) {
+      go_to_line(input, places[k]);
+      ASSERT_EQ(read_checked_line(input), lines[k])
+          << "line " << k << ", line end " << static_cast<int>(line_end[0]);
+    }
+    EXPECT_TRUE(at_end(1));
+    close_all();
+  }
+}
+
+// The place carries the line end as decided by then: a reading that goes on at a later line
+// reads it by the file's first line end, not by the first one it meets itself.
+TEST_F(LineFilesTest, APlaceCarriesTheLineEndDecidedBeforeIt) {
+  put("in.lst", "A\rB\nC\n");
+  open_input("in.lst", 1);
+  read_line(1);
+  const LinePlace second = next_line_place(checked_input(1));
+  EXPECT_EQ(second.offset, 2);
+  EXPECT_EQ(second.line_end, '\r');
+  close_all();
+  open_input("in.lst", 1);
+  go_to_line(checked_input(1), second);
+  EXPECT_EQ(read_line(1), "B\nC\n");
+  EXPECT_TRUE(at_end(1));
+}
+
 // ---- Writing lines
 
 struct ZoneCase {

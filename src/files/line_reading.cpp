@@ -20,8 +20,13 @@ bool refill(LineFile &file) {
   if (file.no_more_data)
     return false;
   std::size_t size = 0;
-  if (const int failure_number = host_read(file.host, file.buffer.data(), block_size, size))
+  const int failure_number =
+      file.reads_by_position
+          ? host_read_at(file.host, file.read_offset, file.buffer.data(), block_size, size)
+          : host_read(file.host, file.buffer.data(), block_size, size);
+  if (failure_number != 0)
     raise_failure(failure_number, read_refused);
+  file.held_offset = file.read_offset;
   file.read_offset += static_cast<std::int64_t>(size);
   file.held_start = 0;
   const void *const marker = std::memchr(file.buffer.data(), end_of_data, size);
@@ -207,6 +212,38 @@ CheckedInput checked_input(int file_number) {
 // run before, 189.4 M after.
 std::string_view read_checked_line(CheckedInput input) {
   return read_held_line(*input.file);
+}
+
+bool find_input_status(CheckedInput input, HostStatus &status) {
+  return host_status(input.file->host, status) == 0;
+}
+
+LinePlace next_line_place(CheckedInput input) {
+  const LineFile &file = *input.file;
+  return {file.held_offset + static_cast<std::int64_t>(file.held_start),
+          static_cast<char>(file.line_end)};
+}
+
+// Within the block held the reading goes on from the place; elsewhere the next block is read
+// from there.
+void go_to_line(CheckedInput input, LinePlace place) {
+  LineFile &file = *input.file;
+  const std::int64_t next = file.held_offset + static_cast<std::int64_t>(file.held_start);
+  if (place.offset == next)
+    return;
+  if (place.line_end != 0)
+    file.line_end = static_cast<LineEnd>(place.line_end);
+  const std::int64_t held_end = file.held_offset + static_cast<std::int64_t>(file.held_end);
+  if (place.offset > next && place.offset < held_end) {
+    file.held_start = static_cast<std::size_t>(place.offset - file.held_offset);
+    return;
+  }
+  file.held_start = 0;
+  file.held_end = 0;
+  file.no_more_data = false;
+  file.read_offset = place.offset;
+  file.held_offset = place.offset;
+  file.reads_by_position = true;
 }
 
 bool at_end(int file_number) {

@@ -1,6 +1,7 @@
 #include "listing/counting.h"
 
 #include "files/line_files.h"
+#include "listing/listing_map.h"
 #include "listing/scanner.h"
 
 namespace morvane {
@@ -13,8 +14,13 @@ void count_labels() {
   scanner.summary_position = 0;
   // The summary line itself is read in full, so a numbered summary line can count a label.
   const CheckedInput listing = checked_input(listing_file);
-  while (!summary_reached(scanner))
+  start_map(listing);
+  while (!summary_reached(scanner)) {
+    const LinePlace place = next_line_place(listing);
     read_counted_line(listing);
+    map_line(place, scanner.is_numbered || summary_reached(scanner));
+  }
+  finish_map();
   close_all();
 }
 

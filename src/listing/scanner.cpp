@@ -122,6 +122,7 @@ inline Integer marker_position(std::string_view line) {
     return;
   }
   values.line_number = number.value;
+  values.is_numbered = true;
   note_line_number(values);
   const std::string_view source = source_of(line);
   // The first word is short: a plain search beats a call.
@@ -147,6 +148,7 @@ Integer search_summary(std::string_view line) {
 // before, 218.5 M after).
 void scan_listing_line(std::string_view line, ScannerValues &values, KeptTexts kept) {
   values.is_label = false;
+  values.is_numbered = false;
   if (line.size() <= static_cast<std::size_t>(number_field_start - 1)) {
     values.rest_text.clear();
     values.summary_position = line.size() < summary_marker.size() ? 0 : search_summary(line);

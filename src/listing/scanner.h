@@ -48,6 +48,9 @@ struct ScannerValues {
   Integer label_count = 0;
   // Whether the line just read is a label line: set by the scanner, read by the definition pass.
   bool is_label = false;
+  // Whether the line just read is a numbered line: set by the scanner, read by the counting pass
+  // to map the lines a later pass reads.
+  bool is_numbered = false;
   // The first word and the rest of a numbered line's source, as `scan_listing_line` splits it:
   // set by the scanner, read by the definition pass for a label line's name and kind.
   Text first_word;

@@ -1,0 +1,81 @@
+#pragma once
+
+// Where the lines that the passes after the counting pass read stand in the listing: its
+// numbered lines and its summary line. The counting pass maps them; a later pass over the same,
+// unchanged listing goes from one run of them to the next and passes over the lines between,
+// from which no such pass takes anything. A listing of a few numbered lines among many others is
+// then read once in full, not three times.
+
+#include "files/host_files.h"
+#include "files/line_files.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace morvane {
+
+// Lines one after another that a later pass reads, from the place of the first.
+struct LineRun {
+  LinePlace first;
+  std::uint32_t lines = 0;
+};
+
+struct ListingMap {
+  // Made by a counting pass that read through the summary line; a later pass reads every line
+  // of a listing without a complete map.
+  bool complete = false;
+  // The listing mapped, as it was when the counting pass opened it: a later pass whose listing
+  // differs in any of these reads every line.
+  FileIdentity identity;
+  std::int64_t size = 0;
+  std::int64_t modified = 0;
+  std::vector<LineRun> runs;
+  bool last_line_mapped = false; // while the map is made
+};
+
+// The map of the listing counted last: made by the counting pass, read by the definition and
+// reference passes.
+extern ListingMap listing_map;
+
+// Starts the map of the listing `listing` reads, whose first line comes next; the map
+// is complete only once `finish_map` is called.
+void start_map(CheckedInput listing);
+
+// Adds the line read from `place` on, when a later pass reads it (`read_later`).
+void map_line(LinePlace place, bool read_later);
+
+// The counting pass has read through the summary line.
+void finish_map();
+
+// A later pass's way through the map: the run it reads and how many of its lines are left;
+// no map when every line is read.
+struct MapReading {
+  const ListingMap *map = nullptr;
+  std::size_t next_run = 0;
+  std::uint32_t lines_left = 0;
+};
+
+// The way through the map for a pass of the listing `listing` reads: none when the map is
+// not complete, the listing is no regular file, or it is not the listing mapped.
+MapReading start_map_reading(CheckedInput listing);
+
+// Passes over the lines up to the next one that the pass reads. Inline: it comes before every
+// line a later pass reads, and in most listings that line is the next one.
+inline void go_to_next_mapped_line(MapReading &reading, CheckedInput listing) {
+  if (reading.lines_left != 0) {
+    --reading.lines_left;
+    return;
+  }
+  if (reading.map == nullptr)
+    return;
+  if (reading.next_run == reading.map->runs.size()) {
+    reading.map = nullptr; // past the map: every line from here on is read
+    return;
+  }
+  const LineRun &run = reading.map->runs[reading.next_run++];
+  go_to_line(listing, run.first);
+  reading.lines_left = run.lines - 1;
+}
+
+} // namespace morvane
