@@ -67,7 +67,8 @@ void collect_definitions() {
   scanner.out_of_order_count = 0;
   scanner.highest_line_number = 0;
   const CheckedInput listing = checked_input(listing_file);
-  MapReading map_reading = start_map_reading(listing);
+  // Only label lines: the numbers of the others, counted again here, are read by no later pass.
+  MapReading map_reading = start_map_reading(listing, listing_map.label_lines);
   while (!summary_reached(scanner)) {
     go_to_next_mapped_line(map_reading, listing);
     read_listing_line(listing);

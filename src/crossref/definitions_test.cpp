@@ -153,9 +153,10 @@ TEST_F(DefinitionsTest, MoreLabelsThanTheTableHoldsIsFailure9) {
   EXPECT_EQ(label_table.label_name, (std::vector<Text>{"ONE", "TWO"}));
 }
 
-// Label lines far apart among lines no later pass reads, some of those lines holding what a
-// label line holds but no number: after the counting pass the pass reads from its map, across
-// many blocks, and finds what it finds reading every line.
+// Label lines far apart among numbered lines that are no label lines and lines no later pass
+// reads, some of those holding what a label line holds but no number: after the counting pass
+// the pass reads the label lines alone through its map, across many blocks, and finds what it
+// finds reading every line.
 TEST_F(DefinitionsTest, LabelLinesAmongManyOthersAreFoundThroughTheMap) {
   const std::vector<std::string> others = {listing_line("    ", "NOTNUMBERED DB 1"),
                                            listing_line("   0", "ZERO DW 2"),
@@ -167,17 +168,19 @@ TEST_F(DefinitionsTest, LabelLinesAmongManyOthersAreFoundThroughTheMap) {
   std::vector<std::string> lines;
   std::vector<Text> names;
   std::vector<Integer> numbers;
-  for (int number = 1; number <= 60; ++number) {
-    for (int k = 0; k < number * 37 % 200; ++k)
-      lines.push_back(others[static_cast<std::size_t>(k + number) % others.size()]);
-    names.push_back("L" + std::to_string(number));
-    numbers.push_back(static_cast<Integer>(number));
-    lines.push_back(listing_line(number, names.back() + " DB " + std::to_string(number)));
+  Integer number = 0;
+  for (int label = 1; label <= 60; ++label) {
+    for (int k = 0; k < label * 37 % 200; ++k)
+      lines.push_back(k % 3 == 0 ? listing_line(++number, "MOV AX,BX")
+                                 : others[static_cast<std::size_t>(k + label) % others.size()]);
+    names.push_back("L" + std::to_string(label));
+    numbers.push_back(++number);
+    lines.push_back(listing_line(number, names.back() + " DB 1"));
   }
   write_listing(lines);
   count_labels();
   ASSERT_TRUE(listing_map.complete);
-  ASSERT_EQ(listing_map.runs.size(), 60U); // the last run holds the summary line too
+  ASSERT_EQ(listing_map.label_lines.runs.size(), 60U); // the last holds the summary line too
   create_table(60);
 
   collect_definitions();

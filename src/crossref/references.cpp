@@ -128,7 +128,7 @@ void collect_references() {
   start_pass(pass, scanner.label_count);
   scanner.summary_position = 0;
   const CheckedInput listing = checked_input(listing_file);
-  MapReading map_reading = start_map_reading(listing);
+  MapReading map_reading = start_map_reading(listing, listing_map.numbered_lines);
   while (!summary_reached(scanner)) {
     go_to_next_mapped_line(map_reading, listing);
     const std::string_view line = read_checked_line(listing);

@@ -338,7 +338,7 @@ TEST_P(GeneratedListingTest, AgreesWithThePlainPass) {
   create_table(names);
 
   const Lists references = collect(c.label_count);
-  EXPECT_TRUE(c.longest_unnumbered_run == 0 || listing_map.runs.size() > 50U)
+  EXPECT_TRUE(c.longest_unnumbered_run == 0 || listing_map.numbered_lines.runs.size() > 50U)
       << "the map passes over the unnumbered runs";
   std::size_t recorded = 0;
   for (const std::vector<Integer> &list : references)

@@ -18,7 +18,7 @@ void count_labels() {
   while (!summary_reached(scanner)) {
     const LinePlace place = next_line_place(listing);
     read_counted_line(listing);
-    map_line(place, scanner.is_numbered || summary_reached(scanner));
+    map_line(place, scanner.is_label, scanner.is_numbered, summary_reached(scanner));
   }
   finish_map();
   close_all();

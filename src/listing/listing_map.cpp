@@ -23,32 +23,41 @@ void start_map(CheckedInput listing) {
   listing_map.identity = status.identity;
   listing_map.size = status.size;
   listing_map.modified = status.modified;
-  listing_map.runs.clear();
-  listing_map.last_line_mapped = false;
+  listing_map.label_lines = LineRuns{};
+  listing_map.numbered_lines = LineRuns{};
   // A listing that cannot be read from a place (a pipe, a device), or whose status is not
   // known, is never taken for the one mapped.
   if (!known)
     listing_map.size = -1;
 }
 
-void map_line(LinePlace place, bool read_later) {
-  if (read_later) {
-    if (listing_map.last_line_mapped)
-      ++listing_map.runs.back().lines;
+namespace {
+
+void add_line(LineRuns &lines, LinePlace place, bool is_in) {
+  if (is_in) {
+    if (lines.last_line_in)
+      ++lines.runs.back().lines;
     else
-      listing_map.runs.push_back({place, 1});
+      lines.runs.push_back({place, 1});
   }
-  listing_map.last_line_mapped = read_later;
+  lines.last_line_in = is_in;
+}
+
+} // namespace
+
+void map_line(LinePlace place, bool is_label, bool is_numbered, bool is_summary) {
+  add_line(listing_map.label_lines, place, is_label || is_summary);
+  add_line(listing_map.numbered_lines, place, is_numbered || is_summary);
 }
 
 void finish_map() {
   listing_map.complete = listing_map.size >= 0;
 }
 
-MapReading start_map_reading(CheckedInput listing) {
+MapReading start_map_reading(CheckedInput listing, const LineRuns &lines) {
   if (!listing_map.complete || !is_listing_mapped(listing))
     return {};
-  return {&listing_map, 0, 0};
+  return {&lines.runs, 0, 0};
 }
 
 } // namespace morvane

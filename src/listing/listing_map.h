@@ -1,10 +1,11 @@
 #pragma once
 
-// Where the lines that the passes after the counting pass read stand in the listing: its
-// numbered lines and its summary line. The counting pass maps them; a later pass over the same,
-// unchanged listing goes from one run of them to the next and passes over the lines between,
-// from which no such pass takes anything. A listing of a few numbered lines among many others is
-// then read once in full, not three times.
+// Where the lines that the passes after the counting pass read stand in the listing: its label
+// lines for the definition pass, its numbered lines for the reference pass, and for both its
+// summary line. The counting pass maps them; a later pass over the same, unchanged listing goes
+// from one run of its lines to the next and passes over the lines between, from which it takes
+// nothing. A listing of a few numbered lines among many others is then read once in full, not
+// three times.
 
 #include "files/host_files.h"
 #include "files/line_files.h"
@@ -21,6 +22,13 @@ struct LineRun {
   std::uint32_t lines = 0;
 };
 
+// The runs of the lines one pass reads, and while they are mapped whether the line mapped last
+// was one of them.
+struct LineRuns {
+  std::vector<LineRun> runs;
+  bool last_line_in = false;
+};
+
 struct ListingMap {
   // Made by a counting pass that read through the summary line; a later pass reads every line
   // of a listing without a complete map.
@@ -30,35 +38,36 @@ struct ListingMap {
   FileIdentity identity;
   std::int64_t size = 0;
   std::int64_t modified = 0;
-  std::vector<LineRun> runs;
-  bool last_line_mapped = false; // while the map is made
+  LineRuns label_lines;
+  LineRuns numbered_lines;
 };
 
 // The map of the listing counted last: made by the counting pass, read by the definition and
 // reference passes.
 extern ListingMap listing_map;
 
-// Starts the map of the listing `listing` reads, whose first line comes next; the map
-// is complete only once `finish_map` is called.
+// Starts the map of the listing `listing` reads, whose first line comes next; the map is
+// complete only once `finish_map` is called.
 void start_map(CheckedInput listing);
 
-// Adds the line read from `place` on, when a later pass reads it (`read_later`).
-void map_line(LinePlace place, bool read_later);
+// Adds the line read from `place` on, as the scanner has just left its values.
+void map_line(LinePlace place, bool is_label, bool is_numbered, bool is_summary);
 
 // The counting pass has read through the summary line.
 void finish_map();
 
-// A later pass's way through the map: the run it reads and how many of its lines are left;
-// no map when every line is read.
+// A later pass's way through its runs: the run it reads next and how many lines of the one it
+// reads are left; no runs when every line is read.
 struct MapReading {
-  const ListingMap *map = nullptr;
+  const std::vector<LineRun> *runs = nullptr;
   std::size_t next_run = 0;
   std::uint32_t lines_left = 0;
 };
 
-// The way through the map for a pass of the listing `listing` reads: none when the map is
-// not complete, the listing is no regular file, or it is not the listing mapped.
-MapReading start_map_reading(CheckedInput listing);
+// The way through `lines`, runs of `listing_map`, for a pass of the listing `listing` reads:
+// none when the map is not complete, the listing is no regular file, or it is not the listing
+// mapped.
+MapReading start_map_reading(CheckedInput listing, const LineRuns &lines);
 
 // Passes over the lines up to the next one that the pass reads. Inline: it comes before every
 // line a later pass reads, and in most listings that line is the next one.
@@ -67,13 +76,13 @@ inline void go_to_next_mapped_line(MapReading &reading, CheckedInput listing) {
     --reading.lines_left;
     return;
   }
-  if (reading.map == nullptr)
+  if (reading.runs == nullptr)
     return;
-  if (reading.next_run == reading.map->runs.size()) {
-    reading.map = nullptr; // past the map: every line from here on is read
+  if (reading.next_run == reading.runs->size()) {
+    reading.runs = nullptr; // past the map: every line from here on is read
     return;
   }
-  const LineRun &run = reading.map->runs[reading.next_run++];
+  const LineRun &run = (*reading.runs)[reading.next_run++];
   go_to_line(listing, run.first);
   reading.lines_left = run.lines - 1;
 }
