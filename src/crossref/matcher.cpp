@@ -686,21 +686,29 @@ struct Search {
   const HeadTable *head; // of the compared names
 };
 
-// Appends distinct name `d` and the names after it on its chain, up to the first one already
-// stamped for this text: that one had its whole chain stamped with it.
-void report_chain(const Search &search, std::int32_t d) {
+// Appends the names given equal to distinct name `at`, stamped for this text.
+[[gnu::always_inline]] inline void report_members(const Search &search, std::size_t at) {
   const NameSet &names = search.names;
   NameSearch &record = search.record;
+  for (std::uint32_t k = names.distinct[at].first_member; k < names.distinct[at + 1].first_member;
+       ++k) {
+    record.stamps[names.members[k]] = record.stamp;
+    record.found.push_back(static_cast<int>(names.members[k]));
+  }
+}
+
+// Appends distinct name `d` and the names after it on its chain, up to the first one already
+// stamped for this text: that one had its whole chain stamped with it, or will have once the
+// names the one table met are reported.
+[[gnu::always_inline]] inline void report_chain(const Search &search, std::int32_t d) {
+  const NameSet &names = search.names;
+  const NameSearch &record = search.record;
   while (d != no_name) {
     const auto at = static_cast<std::size_t>(d);
-    const DistinctName &name = names.distinct[at];
-    if (record.stamps[name.lead_member] == record.stamp)
+    if (record.stamps[names.distinct[at].lead_member] == record.stamp)
       return;
-    for (std::uint32_t k = name.first_member; k < names.distinct[at + 1].first_member; ++k) {
-      record.stamps[names.members[k]] = record.stamp;
-      record.found.push_back(static_cast<int>(names.members[k]));
-    }
-    d = name.next_in_chain;
+    report_members(search, at);
+    d = names.distinct[at].next_in_chain;
   }
 }
 
@@ -886,17 +894,24 @@ void find_with_table(const Search &search, const DenseAutomaton &automaton) {
   const std::size_t output_column = automaton.output_column;
   std::size_t row = 0;
   const DistinctName *const distinct = search.names.distinct.data();
-  const std::uint32_t *const stamps = search.record.stamps.data();
+  std::uint32_t *const stamps = search.record.stamps.data();
   const std::uint32_t stamp = search.record.stamp;
-  // A name found again in the same text is passed over without a call (12.5 against 9.0
-  // instructions a byte on the long-line benchmark, where each name stands many times a line).
+  // The names met are stamped at once, so that one met again is passed over without a call
+  // (12.5 against 9.0 instructions a byte on the long-line benchmark, where each name stands
+  // many times a line), and reported with their chains after the text: the loop calls nothing
+  // (workload 4: 31.8 M instructions a run before, 30.8 M after).
+  std::uint32_t *const met = search.record.met.data();
+  std::size_t met_count = 0;
   const auto step = [&](unsigned char byte) {
     row = rows[row + byte_class[byte]];
     if (row < first_output_row)
       return;
     const std::uint32_t d = rows[row + output_column];
-    if (stamps[distinct[d].lead_member] != stamp)
-      report_chain(search, static_cast<std::int32_t>(d));
+    std::uint32_t &lead_stamp = stamps[distinct[d].lead_member];
+    if (lead_stamp == stamp)
+      return;
+    lead_stamp = stamp;
+    met[met_count++] = d;
   };
   const unsigned char *byte = bytes_of(search.text);
   const unsigned char *const end = byte + search.text.size();
@@ -908,6 +923,10 @@ void find_with_table(const Search &search, const DenseAutomaton &automaton) {
   }
   for (; byte != end; ++byte)
     step(*byte);
+  for (std::size_t k = 0; k < met_count; ++k) {
+    report_members(search, met[k]);
+    report_chain(search, distinct[met[k]].next_in_chain);
+  }
 }
 
 // Stamps tell the texts apart; when they run out every name is unstamped.
@@ -972,6 +991,8 @@ NameSearch start_search(const NameMatcher &matcher) {
   NameSearch search;
   search.stamps.assign(matcher.name_count, 0U);
   search.found.reserve(matcher.name_count); // a text finds each name once at most
+  if (!matcher.tables->dense.rows.empty())
+    search.met.resize(distinct_count(matcher.tables->dense.names));
   return search;
 }
 

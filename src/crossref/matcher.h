@@ -21,11 +21,13 @@ struct NameMatcher {
 };
 
 // What a search keeps from one text to the next: per name, the stamp of the last text it was
-// found in, the stamp of the current text, and the names found in it.
+// found in, the stamp of the current text, and the names found in it; room for the names a
+// search meets before it reports them.
 struct NameSearch {
   std::vector<std::uint32_t> stamps;
   std::uint32_t stamp = 0;
   std::vector<int> found;
+  std::vector<std::uint32_t> met;
 };
 
 // The most bytes the matcher's one-table automaton may take: where its names need more, it is
