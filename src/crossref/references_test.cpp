@@ -224,8 +224,9 @@ TEST_F(ReferencesTest, ANumberedSummaryLineIsSearchedAndEndsThePass) {
   EXPECT_EQ(collect(2), (Lists{{3, 9}, {}}));
 }
 
-// A map is of the listing as counted: a listing written anew since, its numbered lines where
-// the old one had others, is read line by line.
+// A map is of the listing as counted: a listing written anew since, of another size, its
+// numbered lines where the old one had others, is read line by line. (One of the same size is
+// told by its time of change, which some hosts keep to the second.)
 TEST_F(ReferencesTest, AListingChangedSinceItsCountIsReadInFull) {
   const std::string filler = crlf_lines(std::vector<std::string>(3000, listing_line("", "NOP")));
   testing::write_file(listing_name, crlf_lines({listing_line(1, "MOV AX,BUF")}) + filler +
@@ -235,9 +236,10 @@ TEST_F(ReferencesTest, AListingChangedSinceItsCountIsReadInFull) {
   count_and_map();
   ASSERT_TRUE(listing_map.complete);
   testing::write_file(listing_name,
-                      crlf_lines({listing_line(1, "MOV AX,BUF"), listing_line(7, "MOV AX,BUF")}) +
+                      crlf_lines({listing_line(1, "MOV AX,BUF"), listing_line(7, "MOV AX,BUF"),
+                                  listing_line(9, "MOV AX,BUF")}) +
                           filler + summary_line());
-  EXPECT_EQ(collect_as_mapped(1), (Lists{{1, 7}}));
+  EXPECT_EQ(collect_as_mapped(1), (Lists{{1, 7, 9}}));
 }
 
 TEST_F(ReferencesTest, AListingWithoutSummaryEndsInFailure62) {
