@@ -176,15 +176,27 @@ TEST_F(LineFilesTest, LinesAcrossBlockEdges) {
             (std::vector<std::string>{a, b, up_to_edge}));
 }
 
+// Lines of every length up to 700 bytes, ended by `line_end`, about 300 kB of them: many meet
+// the edge of a block in each way.
+struct ManyLines {
+  std::vector<std::string> lines;
+  std::string bytes;
+};
+
+ManyLines many_lines(const char *line_end) {
+  ManyLines many;
+  for (int i = 0; many.bytes.size() < 300000; ++i) {
+    many.lines.emplace_back(static_cast<std::size_t>(i * 37 % 701),
+                            static_cast<char>('a' + i % 26));
+    many.bytes += many.lines.back() + line_end;
+  }
+  return many;
+}
+
 TEST_F(LineFilesTest, ManyLinesOfEveryLengthComeBack) {
   for (const char *line_end : {"\r\n", "\r", "\n"}) {
-    std::vector<std::string> lines;
-    std::string bytes;
-    for (int i = 0; bytes.size() < 300000; ++i) {
-      lines.emplace_back(static_cast<std::size_t>(i * 37 % 701), static_cast<char>('a' + i % 26));
-      bytes += lines.back() + line_end;
-    }
-    EXPECT_EQ(lines_of(bytes), lines) << "line end " << static_cast<int>(line_end[0]);
+    const ManyLines many = many_lines(line_end);
+    EXPECT_EQ(lines_of(many.bytes), many.lines) << "line end " << static_cast<int>(line_end[0]);
   }
 }
 
@@ -212,12 +224,7 @@ TEST_F(LineFilesTest, CrBehindMarkerBeyondFirstBlockDoesNotCount) {
 // beyond it, forwards and back, and reads the lines there as the earlier one did.
 TEST_F(LineFilesTest, ALaterReadingGoesOnAtThePlacesAnEarlierOneTook) {
   for (const char *line_end : {"\r\n", "\r", "\n"}) {
-    std::vector<std::string> lines;
-    std::string bytes;
-    for (int i = 0; bytes.size() < 300000; ++i) {
-      lines.emplace_back(static_cast<std::size_t>(i * 37 % 701), static_cast<char>('a' + i % 26));
-      bytes += lines.back() + line_end;
-    }
+    const auto [lines, bytes] = many_lines(line_end);
     put("in.lst", bytes);
     open_input("in.lst", 1);
     std::vector<LinePlace> places;
