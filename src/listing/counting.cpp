@@ -7,6 +7,7 @@
 namespace morvane {
 
 void count_labels() {
+  forget_map();
   open_listing();
   scanner.out_of_order_count = 0;
   scanner.highest_line_number = 0;

@@ -1,6 +1,7 @@
 #include "listing/counting.h"
 
 #include "files/line_files.h"
+#include "listing/listing_map.h"
 #include "listing/mnemonics.h"
 #include "listing/scanner.h"
 #include "support/case_names.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,30 @@ TEST_F(CountingTest, NumberFieldTooLargeIsOverflow) {
 
 TEST_F(CountingTest, MissingListingIsNotFound) {
   EXPECT_EQ(failure_raised_by(count_labels), failure::file_not_found);
+}
+
+// The later passes read a listing through its map only once a count has read it through its
+// summary line; a count that fails, however early, leaves no map of the listing counted before.
+TEST_F(CountingTest, OnlyACountThatReachesTheSummaryLeavesAMap) {
+  const std::string listing =
+      crlf_lines({listing_line("1", "X DB 1"), "", listing_line("2", "Y DB 1")}) +
+      testing::summary_line();
+  write_listing(listing);
+  count_labels();
+  ASSERT_TRUE(listing_map.complete);
+  EXPECT_EQ(listing_map.label_lines.runs.size(), 2U);
+
+  write_listing(crlf_lines({listing_line("1", "X DB 1")}));
+  EXPECT_EQ(failure_raised_by(count_labels), failure::read_past_end);
+  EXPECT_FALSE(listing_map.complete);
+  close_all_quietly(); // as the run does after a failure
+
+  write_listing(listing);
+  count_labels();
+  ASSERT_TRUE(listing_map.complete);
+  std::filesystem::remove(listing_name);
+  EXPECT_EQ(failure_raised_by(count_labels), failure::file_not_found);
+  EXPECT_FALSE(listing_map.complete);
 }
 
 } // namespace

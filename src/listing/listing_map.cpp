@@ -16,6 +16,10 @@ bool is_listing_mapped(CheckedInput listing) {
 
 } // namespace
 
+void forget_map() {
+  listing_map.complete = false;
+}
+
 void start_map(CheckedInput listing) {
   HostStatus status;
   const bool known = find_input_status(listing, status) && status.is_regular_file;

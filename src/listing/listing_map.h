@@ -46,6 +46,10 @@ struct ListingMap {
 // reference passes.
 extern ListingMap listing_map;
 
+// Leaves no complete map: the counting pass calls it before it opens the listing, so that a
+// count that fails leaves none of an earlier listing.
+void forget_map();
+
 // Starts the map of the listing `listing` reads, whose first line comes next; the map is
 // complete only once `finish_map` is called.
 void start_map(CheckedInput listing);
