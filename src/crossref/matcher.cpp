@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <utility>
 
 namespace morvane {
@@ -48,11 +49,16 @@ struct NameSet {
   std::vector<std::uint32_t> members; // given numbers, ascending within each distinct name
 };
 
-// A slot of the head table: the head's bytes (the first in the lowest byte) and, in `tag`, the
-// first distinct name of its group times 8 plus the head's length; a tag of 0 marks a free slot.
+// A slot of the head table: the head's bytes (the first in the lowest byte), a tag, and the bytes
+// after the head of a lone name. The tag holds the head's length in its low bits (a tag of 0
+// marks a free slot), above it the code of the bytes after the head, and above that a number:
+// for a lone name (the only name of its group, given once, at most eight bytes after its head)
+// a code of their count plus one and the number of its one member, so that it is found and
+// reported by its slot alone; else a code of 0 and the first distinct name of the group.
 struct HeadSlot {
   std::uint32_t bytes = 0;
   std::uint32_t tag = 0;
+  std::uint64_t tail = 0; // the first byte in the lowest byte, 0 past the name's end
 };
 
 // The compared names' heads. Names that share their head (a head shorter than four bytes is a
@@ -126,6 +132,9 @@ namespace {
 
 constexpr std::int32_t no_name = -1;
 constexpr std::uint32_t length_bits = 3; // the head length in the low bits of a slot's tag
+constexpr std::uint32_t tail_code_bits = 4;
+constexpr std::uint32_t number_shift = length_bits + tail_code_bits;
+constexpr std::size_t longest_tail = 8;
 constexpr std::size_t three_bytes = 3;
 constexpr std::size_t filter_word_bits = 64;
 constexpr std::size_t word_bytes = sizeof(std::uint64_t);
@@ -182,16 +191,37 @@ std::size_t slot_of(std::uint32_t bytes, std::size_t length, std::size_t slot_ma
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & slot_mask;
 }
 
-// The first distinct name of the group whose head is the `length` bytes `bytes`, or -1.
-std::int32_t group_of(const HeadTable &table, std::uint32_t bytes, std::size_t length) {
+// The slot of the head of `length` bytes `bytes`, or null.
+const HeadSlot *slot_of_head(const HeadTable &table, std::uint32_t bytes, std::size_t length) {
   const std::size_t slot_mask = table.heads.size() - 1;
   for (std::size_t slot = slot_of(bytes, length, slot_mask);; slot = (slot + 1) & slot_mask) {
     const HeadSlot &head = table.heads[slot];
     if (head.tag == 0)
-      return no_name;
+      return nullptr;
     if (head.bytes == bytes && (head.tag & ((1U << length_bits) - 1)) == length)
-      return static_cast<std::int32_t>(head.tag >> length_bits);
+      return &head;
   }
+}
+
+std::uint32_t tail_code_of(const HeadSlot &head) {
+  return (head.tag >> length_bits) & ((1U << tail_code_bits) - 1);
+}
+
+std::uint32_t number_of(const HeadSlot &head) {
+  return head.tag >> number_shift;
+}
+
+// Up to eight bytes of `text` from `offset` as one number, the first in the lowest byte; bytes
+// past the end count as 0.
+std::uint64_t tail_bytes(std::string_view text, std::size_t offset) {
+  std::uint64_t bytes = 0;
+  if (std::endian::native == std::endian::little && text.size() - offset >= word_bytes) {
+    std::memcpy(&bytes, text.data() + offset, word_bytes);
+    return bytes;
+  }
+  for (std::size_t k = 0; k < word_bytes && offset + k < text.size(); ++k)
+    bytes |= std::uint64_t{byte_at(text, offset + k)} << (8 * k);
+  return bytes;
 }
 
 // What a filter bit stands for: a head of three bytes, a head of four, or the first three bytes
@@ -221,13 +251,26 @@ void set_filter_bit(HeadTable &table, std::uint32_t bytes, FilterKey key) {
   table.long_head_filter[bit / filter_word_bits] |= std::uint64_t{1} << (bit % filter_word_bits);
 }
 
-void add_head(HeadTable &table, std::uint32_t bytes, std::size_t length,
-              std::uint32_t first_distinct) {
+void add_head(HeadTable &table, const NameSet &set, std::uint32_t first_distinct) {
+  const DistinctName &first = set.distinct[first_distinct];
+  const std::string_view name = text_of(set, first);
+  const std::uint32_t bytes = head_bytes(name, 0);
+  const std::size_t length = head_length(name);
+  const bool lone = first.group_size == 1 && first.next_in_chain == no_name &&
+                    set.distinct[first_distinct + 1].first_member == first.first_member + 1 &&
+                    name.size() - length <= longest_tail;
+  HeadSlot head{bytes, (first_distinct << number_shift) | static_cast<std::uint32_t>(length), 0};
+  if (lone)
+    head = {bytes,
+            (first.lead_member << number_shift) |
+                static_cast<std::uint32_t>(name.size() - length + 1) << length_bits |
+                static_cast<std::uint32_t>(length),
+            tail_bytes(name, length)};
   const std::size_t slot_mask = table.heads.size() - 1;
   std::size_t slot = slot_of(bytes, length, slot_mask);
   while (table.heads[slot].tag != 0)
     slot = (slot + 1) & slot_mask;
-  table.heads[slot] = {bytes, (first_distinct << length_bits) | static_cast<std::uint32_t>(length)};
+  table.heads[slot] = head;
   if (length < three_bytes) {
     if (table.short_names.empty())
       table.short_names.assign(one_byte_names + two_byte_names, no_name);
@@ -425,10 +468,8 @@ HeadTable head_table_of(const NameSet &set) {
       std::bit_ceil(std::max<std::size_t>(groups * 64, filter_word_bits));
   table.filter_shift = 32U - static_cast<unsigned>(std::countr_zero(filter_size));
   table.long_head_filter.assign(filter_size / filter_word_bits, 0);
-  for (std::size_t d = 0; d < count; d += set.distinct[d].group_size) {
-    const std::string_view name = text_of(set, set.distinct[d]);
-    add_head(table, head_bytes(name, 0), head_length(name), static_cast<std::uint32_t>(d));
-  }
+  for (std::size_t d = 0; d < count; d += set.distinct[d].group_size)
+    add_head(table, set, static_cast<std::uint32_t>(d));
   key_groups(set, table);
   return table;
 }
@@ -771,7 +812,8 @@ std::size_t first_not_below(const std::uint64_t *keys, std::size_t count, std::u
 // after the shared prefix, and by whole names only among those whose number is the text's. No
 // compared name is longer than `longest_compared_name`, which bounds the comparisons and the
 // chain.
-void find_in_group(const Search &search, std::size_t first, std::string_view rest) {
+[[gnu::noinline]] void find_in_group(const Search &search, std::size_t first,
+                                     std::string_view rest) {
   const NameSet &names = search.names;
   const DistinctName &lead = names.distinct[first];
   if (lead.group_size == 1) {
@@ -810,12 +852,36 @@ void find_in_group(const Search &search, std::size_t first, std::string_view res
   report_chain(search, d);
 }
 
-// A head of `length` bytes at `start`, whose bytes are `bytes`.
+// Reports a lone name's one member, `member`, unless it is stamped for this text.
+void report_lone(const Search &search, std::uint32_t member) {
+  NameSearch &record = search.record;
+  if (record.stamps[member] == record.stamp)
+    return;
+  record.stamps[member] = record.stamp;
+  record.found.push_back(static_cast<int>(member));
+}
+
+// A head of `length` bytes at `start`, whose bytes are `bytes`. A lone name is compared with
+// the bytes in its slot: most groups are one name, and that takes no look at the names' tables,
+// which the cache seldom holds (workload 1: a third of the search's time was waiting on them).
 void find_head(const Search &search, const HeadTable &table, std::size_t start, std::uint32_t bytes,
                std::size_t length) {
-  const std::int32_t first = group_of(table, first_bytes(bytes, length), length);
-  if (first != no_name)
-    find_in_group(search, static_cast<std::size_t>(first), search.text.substr(start));
+  const HeadSlot *const head = slot_of_head(table, first_bytes(bytes, length), length);
+  if (head == nullptr)
+    return;
+  const std::uint32_t tail_code = tail_code_of(*head);
+  if (tail_code == 0) {
+    find_in_group(search, number_of(*head), search.text.substr(start));
+    return;
+  }
+  const std::size_t tail_length = tail_code - 1;
+  const std::size_t tail_start = start + length;
+  if (search.text.size() - tail_start < tail_length)
+    return;
+  const std::uint64_t mask =
+      tail_length >= word_bytes ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * tail_length)) - 1;
+  if (((tail_bytes(search.text, tail_start) ^ head->tail) & mask) == 0)
+    report_lone(search, number_of(*head));
 }
 
 // The names of one or two bytes, looked up at each position by its byte and by its pair.
@@ -960,6 +1026,8 @@ std::size_t set_bytes(const NameSet &set) {
 
 NameMatcher build_matcher(const std::vector<std::string_view> &names,
                           std::size_t dense_table_limit) {
+  if (names.size() > most_names)
+    throw std::length_error("too many names for a matcher");
   auto tables = std::make_shared<MatcherTables>();
   std::vector<std::uint32_t> order =
       sorted_order(names, [](std::string_view name) { return !name.empty(); });

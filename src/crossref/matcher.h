@@ -35,8 +35,11 @@ struct NameSearch {
 // thousand short names; larger tables take longer to make than they save.
 constexpr std::size_t default_dense_table_limit = std::size_t{1} << 20;
 
-// Builds the matcher of `names`. A name may occur more than once; an empty name, which stands
-// in every text, is never reported.
+// The most names a matcher takes: a listing holds at most 32,767 labels.
+constexpr std::size_t most_names = (std::size_t{1} << 25) - 1;
+
+// Builds the matcher of `names`, at most `most_names` of them. A name may occur more than once;
+// an empty name, which stands in every text, is never reported.
 NameMatcher build_matcher(const std::vector<std::string_view> &names,
                           std::size_t dense_table_limit = default_dense_table_limit);
 

@@ -240,6 +240,43 @@ const AgreementCase agreement_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Names, FindNamesAgreementTest, ::testing::ValuesIn(agreement_cases),
                          testing::NameFromWhat{});
 
+// Names of 1 to 14 bytes from a wide alphabet, so that most have a head of their own, in texts
+// pasted from the names, from names with their last byte changed and from names cut short, some
+// of them at the text's end: a name stands in a text whole, almost whole, or not at all.
+TEST(FindNamesSearchTest, NamesWithHeadsOfTheirOwnAgreeWithASearchForEachName) {
+  std::mt19937 random(20250105);
+  RandomTexts texts{std::mt19937(11), "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"};
+  std::set<std::string> distinct;
+  for (std::size_t length = 1; length <= 14; ++length)
+    for (int k = 0; k < 20; ++k)
+      distinct.insert(texts.next(length, length));
+  const std::vector<std::string> owned(distinct.begin(), distinct.end());
+  std::vector<std::string_view> names(owned.begin(), owned.end());
+  names.push_back(names[7]); // a name given twice
+  const auto any = [&random](std::size_t count) {
+    return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+  };
+  for (const std::size_t table_limit : table_limits) {
+    SCOPED_TRACE(kind_of(table_limit));
+    const NameMatcher matcher = build_matcher(names, table_limit);
+    NameSearch search = start_search(matcher);
+    for (int text_number = 0; text_number < 400; ++text_number) {
+      std::string text;
+      for (std::size_t pieces = any(6); pieces > 0; --pieces) {
+        std::string piece = owned[any(owned.size())];
+        if (any(3) == 0)
+          piece.back() = piece.back() == 'A' ? 'B' : 'A';
+        else if (any(3) == 0)
+          piece.resize(any(piece.size()));
+        text += piece;
+        text += text_number % 2 == 0 ? "" : ",";
+      }
+      find_names(matcher, text, search);
+      ASSERT_EQ(sorted(search.found), plainly_found(names, text)) << "text [" << text << "]";
+    }
+  }
+}
+
 // 3,000 names A^4 ... A^3003 in lines of 32,000 "A": a head shared by every name, and names
 // that stand at every position. Each line finds them all. The matcher holds the names' bytes
 // and little more: the long names share one path of states.
