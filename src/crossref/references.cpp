@@ -70,8 +70,10 @@ std::vector<int> find_first_free(int label_count) {
 }
 
 // Stores `line_number` in the first free position of entry `entry`'s references, or drops it
-// when the list is full; the search starts at the entry's first free position.
-void add_reference_after(std::vector<int> &first_free, int entry, Integer line_number) {
+// when the list is full; the search starts at the entry's first free position. Inline: a line
+// of short names finds a dozen (workload 4: 1-2% of its time in the calls).
+[[gnu::always_inline]] inline void add_reference_after(std::vector<int> &first_free, int entry,
+                                                       Integer line_number) {
   int &j = first_free[entry_index(entry)];
   j = first_free_position(entry, j);
   if (j <= label_table.refs_per_label)
