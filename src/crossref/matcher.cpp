@@ -224,6 +224,11 @@ std::uint64_t tail_bytes(std::string_view text, std::size_t offset) {
   return bytes;
 }
 
+// The bits of the first `count` bytes of such a number, all of them from eight bytes on.
+std::uint64_t first_bytes_mask(std::size_t count) {
+  return count >= word_bytes ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+}
+
 // What a filter bit stands for: a head of three bytes, a head of four, or the first three bytes
 // of a head of either length. Each hashes with a factor of its own.
 enum class FilterKey : std::uint32_t {
@@ -251,21 +256,26 @@ void set_filter_bit(HeadTable &table, std::uint32_t bytes, FilterKey key) {
   table.long_head_filter[bit / filter_word_bits] |= std::uint64_t{1} << (bit % filter_word_bits);
 }
 
-void add_head(HeadTable &table, const NameSet &set, std::uint32_t first_distinct) {
+// The slot of the group whose first distinct name is `first_distinct`.
+HeadSlot head_slot_of(const NameSet &set, std::uint32_t first_distinct) {
   const DistinctName &first = set.distinct[first_distinct];
   const std::string_view name = text_of(set, first);
   const std::uint32_t bytes = head_bytes(name, 0);
-  const std::size_t length = head_length(name);
+  const auto length = static_cast<std::uint32_t>(head_length(name));
   const bool lone = first.group_size == 1 && first.next_in_chain == no_name &&
                     set.distinct[first_distinct + 1].first_member == first.first_member + 1 &&
                     name.size() - length <= longest_tail;
-  HeadSlot head{bytes, (first_distinct << number_shift) | static_cast<std::uint32_t>(length), 0};
-  if (lone)
-    head = {bytes,
-            (first.lead_member << number_shift) |
-                static_cast<std::uint32_t>(name.size() - length + 1) << length_bits |
-                static_cast<std::uint32_t>(length),
-            tail_bytes(name, length)};
+  if (!lone)
+    return {bytes, first_distinct << number_shift | length, 0};
+  const auto tail_code = static_cast<std::uint32_t>(name.size() - length + 1);
+  return {bytes, first.lead_member << number_shift | tail_code << length_bits | length,
+          tail_bytes(name, length)};
+}
+
+void add_head(HeadTable &table, const NameSet &set, std::uint32_t first_distinct) {
+  const HeadSlot head = head_slot_of(set, first_distinct);
+  const std::uint32_t bytes = head.bytes;
+  const std::size_t length = head.tag & ((1U << length_bits) - 1);
   const std::size_t slot_mask = table.heads.size() - 1;
   std::size_t slot = slot_of(bytes, length, slot_mask);
   while (table.heads[slot].tag != 0)
@@ -737,15 +747,18 @@ struct Search {
   const HeadTable *head; // of the compared names
 };
 
+// Appends the name given as `member`, stamped for this text.
+[[gnu::always_inline]] inline void report_member(NameSearch &record, std::uint32_t member) {
+  record.stamps[member] = record.stamp;
+  record.found.push_back(static_cast<int>(member));
+}
+
 // Appends the names given equal to distinct name `at`, stamped for this text.
 [[gnu::always_inline]] inline void report_members(const Search &search, std::size_t at) {
   const NameSet &names = search.names;
-  NameSearch &record = search.record;
   for (std::uint32_t k = names.distinct[at].first_member; k < names.distinct[at + 1].first_member;
-       ++k) {
-    record.stamps[names.members[k]] = record.stamp;
-    record.found.push_back(static_cast<int>(names.members[k]));
-  }
+       ++k)
+    report_member(search.record, names.members[k]);
 }
 
 // Appends distinct name `d` and the names after it on its chain, up to the first one already
@@ -778,10 +791,7 @@ bool begins_with(std::string_view rest, std::string_view name, std::size_t known
       std::uint64_t name_word = 0;
       std::memcpy(&text_word, rest.data() + k, word_bytes);
       std::memcpy(&name_word, name.data() + k, word_bytes);
-      const std::size_t left = name.size() - k;
-      const std::uint64_t mask =
-          left >= word_bytes ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * left)) - 1;
-      if (((text_word ^ name_word) & mask) != 0)
+      if (((text_word ^ name_word) & first_bytes_mask(name.size() - k)) != 0)
         return false;
     }
   }
@@ -852,15 +862,6 @@ std::size_t first_not_below(const std::uint64_t *keys, std::size_t count, std::u
   report_chain(search, d);
 }
 
-// Reports a lone name's one member, `member`, unless it is stamped for this text.
-void report_lone(const Search &search, std::uint32_t member) {
-  NameSearch &record = search.record;
-  if (record.stamps[member] == record.stamp)
-    return;
-  record.stamps[member] = record.stamp;
-  record.found.push_back(static_cast<int>(member));
-}
-
 // A head of `length` bytes at `start`, whose bytes are `bytes`. A lone name is compared with
 // the bytes in its slot: most groups are one name, and that takes no look at the names' tables,
 // which the cache seldom holds (workload 1: a third of the search's time was waiting on them).
@@ -878,10 +879,9 @@ void find_head(const Search &search, const HeadTable &table, std::size_t start, 
   const std::size_t tail_start = start + length;
   if (search.text.size() - tail_start < tail_length)
     return;
-  const std::uint64_t mask =
-      tail_length >= word_bytes ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * tail_length)) - 1;
-  if (((tail_bytes(search.text, tail_start) ^ head->tail) & mask) == 0)
-    report_lone(search, number_of(*head));
+  if (((tail_bytes(search.text, tail_start) ^ head->tail) & first_bytes_mask(tail_length)) == 0)
+    if (search.record.stamps[number_of(*head)] != search.record.stamp)
+      report_member(search.record, number_of(*head));
 }
 
 // The names of one or two bytes, looked up at each position by its byte and by its pair.

@@ -14,6 +14,16 @@ bool is_listing_mapped(CheckedInput listing) {
          status.modified == listing_map.modified;
 }
 
+void add_line(LineRuns &lines, LinePlace place, bool is_in) {
+  if (is_in) {
+    if (lines.last_line_in)
+      ++lines.runs.back().lines;
+    else
+      lines.runs.push_back({place, 1});
+  }
+  lines.last_line_in = is_in;
+}
+
 } // namespace
 
 void forget_map() {
@@ -34,20 +44,6 @@ void start_map(CheckedInput listing) {
   if (!known)
     listing_map.size = -1;
 }
-
-namespace {
-
-void add_line(LineRuns &lines, LinePlace place, bool is_in) {
-  if (is_in) {
-    if (lines.last_line_in)
-      ++lines.runs.back().lines;
-    else
-      lines.runs.push_back({place, 1});
-  }
-  lines.last_line_in = is_in;
-}
-
-} // namespace
 
 void map_line(LinePlace place, bool is_label, bool is_numbered, bool is_summary) {
   add_line(listing_map.label_lines, place, is_label || is_summary);
