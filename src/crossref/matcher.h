@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -21,12 +22,14 @@ struct NameMatcher {
 };
 
 // What a search keeps from one text to the next: per name, the stamp of the last text it was
-// found in, the stamp of the current text, and the names found in it; room for the names a
-// search meets before it reports them.
+// found in, the stamp of the current text, and the names found in it (the first `found_count`
+// of `found`, which has room for every name: a text finds each once at most); room for the
+// names a search meets before it reports them.
 struct NameSearch {
   std::vector<std::uint32_t> stamps;
   std::uint32_t stamp = 0;
   std::vector<int> found;
+  std::size_t found_count = 0;
   std::vector<std::uint32_t> met;
 };
 
@@ -49,8 +52,13 @@ std::size_t matcher_bytes(const NameMatcher &matcher);
 // A search record for `matcher`, before its first text.
 NameSearch start_search(const NameMatcher &matcher);
 
-// Leaves in `search.found` the names that occur in `text`, each once; names equal to one
-// another stand together, in ascending order.
+// Leaves in `search` the names that occur in `text`, each once; names equal to one another
+// stand together, in ascending order.
 void find_names(const NameMatcher &matcher, std::string_view text, NameSearch &search);
+
+// The names the last text searched holds, as `find_names` left them.
+inline std::span<const int> found_names(const NameSearch &search) {
+  return {search.found.data(), search.found_count};
+}
 
 } // namespace morvane

@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,10 @@ std::vector<std::string> found_in(const std::vector<std::string_view> &names, st
   const NameMatcher matcher = build_matcher(names, table_limit);
   NameSearch search = start_search(matcher);
   find_names(matcher, text, search);
-  std::vector<std::string> found_names;
-  for (const int name : search.found)
-    found_names.emplace_back(names[static_cast<std::size_t>(name)]);
-  return found_names;
+  std::vector<std::string> texts;
+  for (const int name : found_names(search))
+    texts.emplace_back(names[static_cast<std::size_t>(name)]);
+  return texts;
 }
 
 std::vector<std::string> sorted(std::vector<std::string> texts) {
@@ -48,6 +49,11 @@ std::vector<int> plainly_found(const std::vector<std::string_view> &names, std::
     if (!names[name].empty() && text.find(names[name]) != std::string_view::npos)
       expected.push_back(static_cast<int>(name));
   return expected;
+}
+
+std::vector<int> found_of(const NameSearch &search) {
+  const std::span<const int> found = found_names(search);
+  return {found.begin(), found.end()};
 }
 
 std::vector<int> sorted(std::vector<int> numbers) {
@@ -164,7 +170,7 @@ TEST(FindNamesSearchTest, EqualNamesAreReportedTogetherInAscendingOrder) {
     const NameMatcher matcher = build_matcher(names, table_limit);
     NameSearch search = start_search(matcher);
     find_names(matcher, " MOV BUF,XYZ ", search);
-    EXPECT_EQ(search.found, (std::vector<int>{0, 2, 4, 1})) << kind_of(table_limit);
+    EXPECT_EQ(found_of(search), (std::vector<int>{0, 2, 4, 1})) << kind_of(table_limit);
   }
 }
 
@@ -177,7 +183,7 @@ TEST(FindNamesSearchTest, EachTextIsSearchedAfreshThroughTheWrapOfTheStamps) {
     const std::string texts[] = {"BA", "XBAX" + long_a, "A", "BA", long_a, "X"};
     for (const std::string &text : texts) {
       find_names(matcher, text, search);
-      EXPECT_EQ(sorted(search.found), plainly_found(names, text))
+      EXPECT_EQ(sorted(found_of(search)), plainly_found(names, text))
           << kind_of(table_limit) << ": " << text;
     }
   }
@@ -224,7 +230,7 @@ TEST_P(FindNamesAgreementTest, AgreesWithASearchForEachName) {
       // Some texts long enough to pass the runs of 64 positions that are tested together.
       const std::string text = texts.next(0, text_number % 4 == 0 ? c.longest_text : 30);
       find_names(matcher, text, search);
-      ASSERT_EQ(sorted(search.found), plainly_found(names, text))
+      ASSERT_EQ(sorted(found_of(search)), plainly_found(names, text))
           << kind_of(table_limit) << ", round " << round << " text [" << text << "]";
     }
   }
@@ -272,7 +278,7 @@ TEST(FindNamesSearchTest, NamesWithHeadsOfTheirOwnAgreeWithASearchForEachName) {
         text += text_number % 2 == 0 ? "" : ",";
       }
       find_names(matcher, text, search);
-      ASSERT_EQ(sorted(search.found), plainly_found(names, text)) << "text [" << text << "]";
+      ASSERT_EQ(sorted(found_of(search)), plainly_found(names, text)) << "text [" << text << "]";
     }
   }
 }
@@ -296,10 +302,10 @@ TEST(FindNamesSearchTest, NamesOfOneLetterRepeatedAreAllFoundInALongRun) {
     const std::string text = " " + repeated(32000, 'A') + " ";
     for (int line = 0; line < 3; ++line) {
       find_names(matcher, text, search);
-      EXPECT_EQ(search.found.size(), names.size());
+      EXPECT_EQ(found_names(search).size(), names.size());
     }
     find_names(matcher, " " + repeated(100, 'A') + " ", search);
-    EXPECT_EQ(sorted(search.found), plainly_found(names, repeated(100, 'A')));
+    EXPECT_EQ(sorted(found_of(search)), plainly_found(names, repeated(100, 'A')));
   }
 }
 
@@ -321,7 +327,7 @@ TEST(BuildMatcherTest, ThirtyThousandTenCharacterNamesTakeAFewMegabytes) {
   EXPECT_LT(matcher_bytes(matcher), std::size_t{6} << 20);
   NameSearch search = start_search(matcher);
   find_names(matcher, " X," + owned[123] + "+" + owned[29999] + " ", search);
-  EXPECT_EQ(sorted(search.found), (std::vector<int>{123, 29999}));
+  EXPECT_EQ(sorted(found_of(search)), (std::vector<int>{123, 29999}));
 }
 
 } // namespace

@@ -76,8 +76,11 @@ std::vector<int> find_first_free(int label_count) {
                                                        Integer line_number) {
   int &j = first_free[entry_index(entry)];
   j = first_free_position(entry, j);
-  if (j <= label_table.refs_per_label)
-    reference_line(entry, j) = line_number;
+  if (j > label_table.refs_per_label)
+    return;
+  reference_line(entry, j) = line_number;
+  // The position is in use now, unless the line's number rounded to 0, which leaves it free.
+  j += line_number != 0 ? 1 : 0;
 }
 
 // What the pass keeps from line to line: the names and their matcher, built once, and the
@@ -101,7 +104,7 @@ void start_pass(ReferencePass &pass, int label_count) {
 void record_line(ReferencePass &pass, std::string_view line, Integer line_number) {
   build_search_text(line, pass.search_text);
   find_names(pass.matcher, pass.search_text, pass.search);
-  for (const int name : pass.search.found) {
+  for (const int name : found_names(pass.search)) {
     const int entry = name + 1;
     add_reference_after(pass.first_free, entry, line_number);
   }

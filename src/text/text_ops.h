@@ -4,7 +4,10 @@
 // The cutting operations return views into their argument, which must outlive the result.
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -37,10 +40,22 @@ std::string_view part_from(std::string_view text, int p);
 // At most `n` bytes from position `p` on; failure 5 when `n` is negative or `p` below 1.
 std::string_view part_of(std::string_view text, int p, int n);
 
-// `text` without its leading blanks (tabs are not blanks). Most texts start with no blank or a
-// few: a plain loop, inline, since every line of every pass is trimmed.
+// `text` without its leading blanks (tabs are not blanks). Inline, since every line of every
+// pass is trimmed; the source of a line that gives no label starts with some eight blanks, taken
+// eight at a time where the text has eight to read (workload 4: 26.56 M instructions a run before,
+// 26.25 M after).
 inline std::string_view trim_leading_blanks(std::string_view text) {
+  constexpr std::size_t word_size = sizeof(std::uint64_t);
+  constexpr std::uint64_t blanks = 0x2020202020202020ULL;
   std::size_t first = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; text.size() - first >= word_size; first += word_size) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + first, word_size);
+      if (const std::uint64_t other = word ^ blanks; other != 0)
+        return text.substr(first + static_cast<std::size_t>(std::countr_zero(other)) / 8);
+    }
+  }
   while (first < text.size() && text[first] == blank)
     ++first;
   return text.substr(first);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,6 +133,20 @@ TEST(TrimLeadingBlanks, RemovesOnlyLeadingBlanks) {
   EXPECT_EQ(trim_leading_blanks("\tX"), "\tX");
   EXPECT_EQ(trim_leading_blanks("  A B "), "A B ");
   EXPECT_EQ(trim_leading_blanks(" \t X"), "\t X");
+}
+
+// Blanks are passed over eight at a time: every count of them, before a word or a byte next to
+// a blank's code, on both sides of each word's edge, and texts of blanks alone.
+TEST(TrimLeadingBlanks, AnyCountOfBlanksAcrossWordEdges) {
+  for (const std::string_view after : {"", "X", "!", "\x20\x21", "\xA0", "\t  "}) {
+    for (std::size_t blanks = 0; blanks <= 25; ++blanks) {
+      const std::string text = std::string(blanks, ' ') + std::string(after);
+      const std::string_view trimmed = trim_leading_blanks(text);
+      const std::size_t first = std::min(text.find_first_not_of(' '), text.size());
+      EXPECT_EQ(trimmed.data(), text.data() + first) << blanks << " blanks";
+      EXPECT_EQ(trimmed.size(), text.size() - first) << blanks << " blanks";
+    }
+  }
 }
 
 TEST(UpperCase, MapsLettersAndTheSevenAccentedCapitals) {
