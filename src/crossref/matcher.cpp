@@ -175,9 +175,25 @@ std::size_t head_length(std::string_view name) {
   return std::min(longest_head, name.size());
 }
 
+// Eight bytes at a time while both have eight to compare: names are short, and the trie and
+// the groups are made from the common lengths of neighbours in byte order (workload 6: 29.17 M
+// instructions a run before, 28.54 M after).
 std::size_t common_length(std::string_view a, std::string_view b) {
-  const auto differs = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-  return static_cast<std::size_t>(differs.first - a.begin());
+  const std::size_t shorter = std::min(a.size(), b.size());
+  std::size_t k = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; shorter - k >= sizeof(std::uint64_t); k += sizeof(std::uint64_t)) {
+      std::uint64_t a_word = 0;
+      std::uint64_t b_word = 0;
+      std::memcpy(&a_word, a.data() + k, sizeof a_word);
+      std::memcpy(&b_word, b.data() + k, sizeof b_word);
+      if (const std::uint64_t differs = a_word ^ b_word; differs != 0)
+        return k + static_cast<std::size_t>(std::countr_zero(differs)) / 8;
+    }
+  }
+  while (k < shorter && a[k] == b[k])
+    ++k;
+  return k;
 }
 
 std::string_view text_of(const NameSet &set, const DistinctName &name) {

@@ -91,4 +91,12 @@ inline void go_to_next_mapped_line(MapReading &reading, CheckedInput listing) {
   reading.lines_left = run.lines - 1;
 }
 
+// Whether the line a pass reads now may be the summary line: any line of a pass without the map
+// or past it, and only the last of the map's lines with it, since the count went on past every
+// other one.
+inline bool may_be_summary_line(const MapReading &reading) {
+  return reading.runs == nullptr ||
+         (reading.next_run == reading.runs->size() && reading.lines_left == 0);
+}
+
 } // namespace morvane
