@@ -715,20 +715,23 @@ void fill_depth(DenseBuild &build, std::span<const std::uint32_t> states) {
   }
 }
 
-// The states of the trie of the set's names where its one-table automaton takes at most `limit`
-// bytes, else 0.
-std::size_t states_of_a_fitting_table(const NameSet &set, std::size_t limit) {
-  std::array<std::uint16_t, 256> byte_class{};
-  const std::size_t row_length = classify_bytes(set, byte_class) + 1;
-  const std::size_t most_states = limit / sizeof(std::uint32_t) / row_length;
+// The states of the trie of the set's names where its one-table automaton, a row of
+// `classes` + 1 entries a state, takes at most `limit` bytes, else 0.
+std::size_t states_of_a_fitting_table(const NameSet &set, std::uint32_t classes,
+                                      std::size_t limit) {
+  const std::size_t most_states = limit / sizeof(std::uint32_t) / (std::size_t{classes} + 1);
   const std::size_t states = trie_size(set, most_states);
   return states <= most_states ? states : 0;
 }
 
-// The one-table automaton of the set's names, whose trie has `states` states.
-DenseAutomaton dense_automaton_of(NameSet set, std::size_t states) {
+// The one-table automaton of the set's names, whose trie has `states` states, with the classes
+// of their bytes and the count of those.
+DenseAutomaton dense_automaton_of(NameSet set, std::size_t states,
+                                  const std::array<std::uint16_t, 256> &byte_class,
+                                  std::uint32_t classes) {
   DenseAutomaton automaton;
-  automaton.output_column = classify_bytes(set, automaton.byte_class);
+  automaton.byte_class = byte_class;
+  automaton.output_column = classes;
   automaton.names = std::move(set);
   std::vector<std::int32_t> ends_here;
   const std::vector<TrieStep> steps = trie_of(automaton.names, ends_here, states);
@@ -1053,10 +1056,12 @@ NameMatcher build_matcher(const std::vector<std::string_view> &names,
   std::vector<std::uint32_t> order =
       sorted_order(names, [](std::string_view name) { return !name.empty(); });
   NameSet all = collect_distinct(names, order);
+  std::array<std::uint16_t, 256> byte_class{};
+  const std::uint32_t classes = classify_bytes(all, byte_class);
   const std::size_t dense_states =
-      distinct_count(all) == 0 ? 0 : states_of_a_fitting_table(all, dense_table_limit);
+      distinct_count(all) == 0 ? 0 : states_of_a_fitting_table(all, classes, dense_table_limit);
   if (dense_states != 0) {
-    tables->dense = dense_automaton_of(std::move(all), dense_states);
+    tables->dense = dense_automaton_of(std::move(all), dense_states, byte_class, classes);
   } else {
     const auto is_long = [&names](std::uint32_t name) {
       return names[name].size() > longest_compared_name;

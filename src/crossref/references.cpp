@@ -120,9 +120,12 @@ void build_search_text(std::string_view line, Text &search_text) {
   const std::string_view words = trim_leading_blanks(before_comment);
   // The first word is short: a plain search beats a call.
   const auto first_blank = std::find(words.begin(), words.end(), blank);
-  search_text.assign(first_blank, words.end());
-  search_text.push_back(blank);
-  upper_case_in_place(search_text);
+  const std::string_view rest(first_blank, words.end());
+  // Upper-cased as it is copied: one pass over the bytes, not two (workload 1: 34.75 M
+  // instructions a run before, 34.47 M after).
+  search_text.resize(rest.size() + 1);
+  put_upper_case(rest, search_text.data());
+  search_text.back() = blank;
 }
 
 void collect_references() {

@@ -85,38 +85,43 @@ std::string_view part_of(std::string_view text, int p, int n) {
 
 namespace {
 
-// Upper-cases the eight bytes from `at` as one word, unless one of them is above 7Fh: then only
-// a to z change, by 20h each, and adding to every byte at once carries into no neighbour. False,
-// leaving them, when one is above 7Fh.
-bool upper_case_word(Text &text, std::size_t at) {
+// Writes the capitals of the eight bytes from `from` as one word from `to`, unless one of them
+// is above 7Fh: then only a to z change, by 20h each, and adding to every byte at once carries
+// into no neighbour. False, writing nothing, when one is above 7Fh.
+bool upper_case_word(const char *from, char *to) {
   constexpr std::uint64_t ones = 0x0101010101010101ULL;
   constexpr std::uint64_t high_bits = 0x80 * ones;
   std::uint64_t word = 0;
-  std::memcpy(&word, text.data() + at, sizeof word);
+  std::memcpy(&word, from, sizeof word);
   if ((word & high_bits) != 0)
     return false;
   const std::uint64_t from_a = word + (0x80 - 'a') * ones;       // high bit set from 'a' on
   const std::uint64_t beyond_z = word + (0x80 - 'z' - 1) * ones; // set beyond 'z'
   word ^= ((from_a ^ beyond_z) & high_bits) >> 2; // 80h >> 2 is the 20h between the cases
-  std::memcpy(text.data() + at, &word, sizeof word);
+  std::memcpy(to, &word, sizeof word);
   return true;
 }
 
 } // namespace
 
 // Eight bytes at a time while none of them is above 7Fh, the last eight of a text of eight or
-// more as one more word, which may overlap the one before: capitals stay capitals. The byte table
-// does the rest.
-void upper_case_in_place(Text &text) {
+// more as one more word, which may overlap the one before: capitals stay capitals, so bytes
+// already written in place are written again unchanged. The byte table does the rest.
+void put_upper_case(std::string_view from, char *to) {
   constexpr std::size_t word_size = sizeof(std::uint64_t);
+  const std::size_t size = from.size();
   std::size_t at = 0;
-  while (at + word_size <= text.size() && upper_case_word(text, at))
+  while (at + word_size <= size && upper_case_word(from.data() + at, to + at))
     at += word_size;
-  if (at == text.size() ||
-      (at > 0 && at + word_size > text.size() && upper_case_word(text, text.size() - word_size)))
+  if (at == size || (at > 0 && at + word_size > size &&
+                     upper_case_word(from.data() + size - word_size, to + size - word_size)))
     return;
-  for (; at < text.size(); ++at)
-    text[at] = static_cast<char>(upper_case_table[static_cast<unsigned char>(text[at])]);
+  for (; at < size; ++at)
+    to[at] = static_cast<char>(upper_case_table[static_cast<unsigned char>(from[at])]);
+}
+
+void upper_case_in_place(Text &text) {
+  put_upper_case(text, text.data());
 }
 
 Text upper_case(std::string_view text) {

@@ -87,6 +87,10 @@ inline unsigned char upper_case_byte(unsigned char byte) {
   return upper_case_table[byte];
 }
 
+// Writes every byte of `from` mapped through `upper_case_byte` from `to`: room for as many
+// bytes, which may be `from`'s own.
+void put_upper_case(std::string_view from, char *to);
+
 // Maps every byte of `text` through `upper_case_byte`.
 void upper_case_in_place(Text &text);
 

@@ -174,6 +174,7 @@ TEST(UpperCase, LeavesEveryOtherByteAlone) {
 
 // Long texts are mapped eight bytes at a time while no byte is above 7Fh: every byte at every
 // place of such a run, and runs broken by a high byte, map as the byte table says.
+// Copied into other room, a text of any length is mapped the same.
 TEST(UpperCase, LongTextsMapEveryByteAsTheTableDoes) {
   for (int byte = 0; byte < 256; ++byte) {
     for (std::size_t place = 0; place < 19; ++place) {
@@ -183,6 +184,12 @@ TEST(UpperCase, LongTextsMapEveryByteAsTheTableDoes) {
       for (char &c : expected)
         c = static_cast<char>(upper_case_byte(static_cast<unsigned char>(c)));
       ASSERT_EQ(upper_case(text), expected) << "byte " << byte << " at " << place;
+      for (std::size_t length = place + 1; length <= text.size(); ++length) {
+        std::string copied(length, '?');
+        put_upper_case(std::string_view(text).substr(0, length), copied.data());
+        ASSERT_EQ(copied, expected.substr(0, length))
+            << "byte " << byte << " at " << place << ", " << length << " bytes copied";
+      }
     }
   }
 }
