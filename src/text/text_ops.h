@@ -49,7 +49,7 @@ inline std::string_view trim_leading_blanks(std::string_view text) {
   constexpr std::uint64_t blanks = 0x2020202020202020ULL;
   std::size_t first = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    for (; text.size() - first >= word_size; first += word_size) {
+    for (; first + word_size <= text.size(); first += word_size) {
       std::uint64_t word = 0;
       std::memcpy(&word, text.data() + first, word_size);
       if (const std::uint64_t other = word ^ blanks; other != 0)
