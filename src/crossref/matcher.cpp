@@ -774,6 +774,10 @@ struct Search {
   record.found[record.found_count++] = static_cast<int>(member);
 }
 
+bool is_stamped(const NameSearch &record, std::uint32_t member) {
+  return record.stamps[member] == record.stamp;
+}
+
 // Appends the names given equal to distinct name `at`, stamped for this text. The first is its
 // lead member, and most names are given once: the members are read only for the others
 // (workload 4: 27.97 M instructions a run before, 26.56 M after).
@@ -793,7 +797,7 @@ struct Search {
   const NameSearch &record = search.record;
   while (d != no_name) {
     const auto at = static_cast<std::size_t>(d);
-    if (record.stamps[names.distinct[at].lead_member] == record.stamp)
+    if (is_stamped(record, names.distinct[at].lead_member))
       return;
     report_members(search, at);
     d = names.distinct[at].next_in_chain;
@@ -904,7 +908,7 @@ void find_head(const Search &search, const HeadTable &table, std::size_t start, 
   if (search.text.size() - tail_start < tail_length)
     return;
   if (((tail_bytes(search.text, tail_start) ^ head->tail) & first_bytes_mask(tail_length)) == 0)
-    if (search.record.stamps[number_of(*head)] != search.record.stamp)
+    if (!is_stamped(search.record, number_of(*head)))
       report_member(search.record, number_of(*head));
 }
 

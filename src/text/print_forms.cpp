@@ -1,6 +1,5 @@
 #include "text/print_forms.h"
 
-#include <array>
 #include <cstddef>
 
 namespace morvane {

@@ -120,13 +120,9 @@ void put_upper_case(std::string_view from, char *to) {
     to[at] = static_cast<char>(upper_case_table[static_cast<unsigned char>(from[at])]);
 }
 
-void upper_case_in_place(Text &text) {
-  put_upper_case(text, text.data());
-}
-
 Text upper_case(std::string_view text) {
   Text upper(text);
-  upper_case_in_place(upper);
+  put_upper_case(upper, upper.data());
   return upper;
 }
 

@@ -91,9 +91,6 @@ inline unsigned char upper_case_byte(unsigned char byte) {
 // bytes, which may be `from`'s own.
 void put_upper_case(std::string_view from, char *to);
 
-// Maps every byte of `text` through `upper_case_byte`.
-void upper_case_in_place(Text &text);
-
 // `text` with every byte mapped through `upper_case_byte`.
 Text upper_case(std::string_view text);
 

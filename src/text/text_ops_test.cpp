@@ -138,7 +138,7 @@ TEST(TrimLeadingBlanks, RemovesOnlyLeadingBlanks) {
 // Blanks are passed over eight at a time: every count of them, before a word or a byte next to
 // a blank's code, on both sides of each word's edge, and texts of blanks alone.
 TEST(TrimLeadingBlanks, AnyCountOfBlanksAcrossWordEdges) {
-  for (const std::string_view after : {"", "X", "!", "\x20\x21", "\xA0", "\t  "}) {
+  for (const std::string_view after : {"", "X", "!", "\x1F", "\xA0", "\t  "}) {
     for (std::size_t blanks = 0; blanks <= 25; ++blanks) {
       const std::string text = std::string(blanks, ' ') + std::string(after);
       const std::string_view trimmed = trim_leading_blanks(text);
@@ -173,8 +173,8 @@ TEST(UpperCase, LeavesEveryOtherByteAlone) {
 }
 
 // Long texts are mapped eight bytes at a time while no byte is above 7Fh: every byte at every
-// place of such a run, and runs broken by a high byte, map as the byte table says.
-// Copied into other room, a text of any length is mapped the same.
+// place of such a run, and runs broken by a high byte, map as the byte table says, in place and
+// copied into other room, at every length.
 TEST(UpperCase, LongTextsMapEveryByteAsTheTableDoes) {
   for (int byte = 0; byte < 256; ++byte) {
     for (std::size_t place = 0; place < 19; ++place) {
