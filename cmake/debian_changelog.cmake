@@ -2,8 +2,11 @@
 #       -P debian_changelog.cmake
 # Writes the released versions of CHANGELOG.md as a Debian change log: a section
 # "## VERSION (YYYY-MM-DD)" becomes the entry of VERSION, its "- " items the entry's "* " items.
-# The "Unreleased" section is in no package yet and is left out. Debian wants each entry later
-# than the one before, so releases made on one day are a second apart, the oldest at midnight.
+# A version still being made, "## VERSION (unreleased)", is an entry of Debian's UNRELEASED
+# distribution, dated when the change log is made (SOURCE_DATE_EPOCH where it is set); an
+# "Unreleased" section with no version is in no package yet and is left out. Debian wants each
+# entry later than the one before, so releases made on one day are a second apart, the oldest at
+# midnight.
 
 file(STRINGS ${INPUT} lines)
 
@@ -61,7 +64,12 @@ foreach(line IN LISTS lines)
     string(APPEND output "${trailer}")
     set(trailer "")
     set(in_release FALSE)
-    if(line MATCHES "^## ([0-9][^ ]*) \\(([0-9-]+)\\)$")
+    if(line MATCHES "^## ([0-9][^ ]*) \\(unreleased\\)$")
+      set(in_release TRUE)
+      string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+      string(APPEND output "${PACKAGE} (${CMAKE_MATCH_1}) UNRELEASED; urgency=medium\n\n")
+      set(trailer "\n -- ${MAINTAINER}  ${date}\n\n")
+    elseif(line MATCHES "^## ([0-9][^ ]*) \\(([0-9-]+)\\)$")
       set(in_release TRUE)
       set(version ${CMAKE_MATCH_1})
       set(iso ${CMAKE_MATCH_2})
