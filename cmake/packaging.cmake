@@ -34,6 +34,12 @@ if(NOT WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/examples/PRIMES.LST
           DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  # bash completion of the listings' stems, where bash-completion loads a command's own (the
+  # WebAssembly build's tool is morvane.js, which no package installs as morvane).
+  if(NOT EMSCRIPTEN)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/morvane-completion.bash
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME morvane)
+  endif()
   # A plain install also gets the licence and the change log as they are; the package has them
   # in Debian's formats instead.
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
@@ -169,6 +175,11 @@ if(MORVANE_BUILD_TESTS AND NOT WIN32 AND NOT EMSCRIPTEN)
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package_test.sh ${PROJECT_BINARY_DIR}
                    $<CONFIG> ${PROJECT_SOURCE_DIR})
   set_tests_properties(package_passes_lintian PROPERTIES SKIP_RETURN_CODE 77)
+
+  # bash-completion loads the installed completion, which offers the listings' stems.
+  add_test(NAME completion_offers_listing_stems
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/completion_test.sh ${PROJECT_BINARY_DIR})
+  set_tests_properties(completion_offers_listing_stems PROPERTIES SKIP_RETURN_CODE 77)
 
   # mandoc reports nothing above style, and groff prints nothing, for a manual page without
   # mistakes.
