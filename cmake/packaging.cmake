@@ -112,9 +112,44 @@ if(CPACK_GENERATOR STREQUAL \"DEB\")
   include(\"${PROJECT_SOURCE_DIR}/cmake/libc_dependency.cmake\")
   morvane_libc_dependency(\"${MORVANE_READELF}\" \"$<TARGET_FILE:morvane>\"
                           CPACK_DEBIAN_PACKAGE_DEPENDS)
+elseif(CPACK_GENERATOR STREQUAL \"RPM\")
+  if(NOT CPACK_RPM_PACKAGE_ARCHITECTURE)
+    message(FATAL_ERROR \"no RPM architecture is known for ${CMAKE_SYSTEM_PROCESSOR}\")
+  endif()
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+      \"${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/\"
+      \"${PROJECT_BINARY_DIR};${PROJECT_NAME};rpm;/\")
 endif()
 ")
   set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
+
+  # The RPM package (`cpack -G RPM`), for the target's RPM architecture: the tool's files, the
+  # licence where RPM keeps licences, and the README, licence and manual marked as the
+  # package's documents.
+  set(CPACK_RPM_PACKAGE_SUMMARY "Cross referencer for The Pellock Assembler's listings")
+  set(CPACK_RPM_PACKAGE_LICENSE MIT)
+  set(CPACK_RPM_PACKAGE_GROUP "Development/Tools")
+  set(CPACK_RPM_PACKAGE_URL https://example.org/morvane)
+  set(CPACK_RPM_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+  # No debugging package goes with it, so the build-ID links that would lead to one are left out.
+  set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${maintainer}\n%define _build_id_links none")
+  # The system's folders belong to the system (its filesystem, man and bash-completion packages).
+  set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+      /usr/share/man /usr/share/man/man1 /usr/share/licenses /usr/share/bash-completion
+      /usr/share/bash-completion/completions)
+  set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+  set(CPACK_RPM_NO_INSTALL_PREFIX_RELOCATION ON)
+  set(rpm_architectures
+      aarch64-linux-gnu=aarch64 arm-linux-gnueabihf=armv7hl x86_64-linux-gnu=x86_64
+      i386-linux-gnu=i686)
+  list(FILTER rpm_architectures INCLUDE REGEX "^${CMAKE_LIBRARY_ARCHITECTURE}=")
+  string(REGEX REPLACE ".*=" "" CPACK_RPM_PACKAGE_ARCHITECTURE "${rpm_architectures}")
+  set(CPACK_RPM_USER_FILELIST
+      "%license ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/licenses/morvane/LICENSE"
+      "%doc ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/README.md"
+      "%doc ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1/morvane.1.gz")
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/morvane COMPONENT rpm EXCLUDE_FROM_ALL)
 endif()
 if(WIN32)
   # The Windows zip (`cpack -G ZIP`): morvane.exe, the manual as HTML where mandoc or groff can
@@ -175,6 +210,18 @@ if(MORVANE_BUILD_TESTS AND NOT WIN32 AND NOT EMSCRIPTEN)
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package_test.sh ${PROJECT_BINARY_DIR}
                    $<CONFIG> ${PROJECT_SOURCE_DIR})
   set_tests_properties(package_passes_lintian PROPERTIES SKIP_RETURN_CODE 77)
+
+  # Builds the RPM package, checks it with rpmlint, installs it into a fresh root and runs the
+  # tool from there.
+  find_program(MORVANE_RPMLINT rpmlint)
+  if(NOT MORVANE_RPMLINT)
+    message(WARNING "rpmlint is not installed: package_rpm_installs_and_runs will be skipped "
+                    "(apt-get install rpm rpmlint)")
+  endif()
+  add_test(NAME package_rpm_installs_and_runs
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/rpm_test.sh ${PROJECT_BINARY_DIR} $<CONFIG>
+                   ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${CPACK_RPM_PACKAGE_ARCHITECTURE})
+  set_tests_properties(package_rpm_installs_and_runs PROPERTIES SKIP_RETURN_CODE 77)
 
   # bash-completion loads the installed completion, which offers the listings' stems.
   add_test(NAME completion_offers_listing_stems
