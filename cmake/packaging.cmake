@@ -144,6 +144,11 @@ endif()
       i386-linux-gnu=i686)
   list(FILTER rpm_architectures INCLUDE REGEX "^${CMAKE_LIBRARY_ARCHITECTURE}=")
   string(REGEX REPLACE ".*=" "" CPACK_RPM_PACKAGE_ARCHITECTURE "${rpm_architectures}")
+  # A native build where no multiarch name is known (on Fedora, say) packs for the machine's
+  # own architecture, as rpm names it.
+  if(NOT CPACK_RPM_PACKAGE_ARCHITECTURE AND NOT CMAKE_CROSSCOMPILING)
+    set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+  endif()
   set(CPACK_RPM_USER_FILELIST
       "%license ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/licenses/morvane/LICENSE"
       "%doc ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/README.md"
