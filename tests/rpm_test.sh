@@ -55,10 +55,11 @@ test "$(query -qpd "$package")" = "$(printf '%s\n' "$doc/README.md" "$doc/exampl
 test "$(query -qpL "$package")" = /usr/share/licenses/morvane/LICENSE ||
   fail "licence: $(query -qpL "$package")"
 
-# What rpmbuild reads from the binary: the C library and its loader alone, up to the newest
-# symbol version the binary needs.
+# What rpmbuild reads from the binary: the C library's own libraries and its loader alone, up
+# to the newest symbol version the binary needs.
 requires=$(query -qpR "$package")
-others=$(grep -Ev '^(libc\.so\.6|ld-linux[-a-z0-9_]*\.so\.[0-9]|rtld\(GNU_HASH\)|rpmlib\()' <<<"$requires" || true)
+c_library='^((libc|libm|libdl|libpthread|librt)\.so\.[0-9]|ld-linux[-a-z0-9_]*\.so\.[0-9]'
+others=$(grep -Ev "$c_library|^rtld\(GNU_HASH\)|^rpmlib\(" <<<"$requires" || true)
 [[ -z $others ]] || fail "requires more than the C library: $others"
 tool_in_build=$(find "$build_dir" -maxdepth 1 -name morvane -type f)
 needed=$(readelf --version-info -W "$tool_in_build" | grep -o 'Name: GLIBC_[0-9.]*' |
