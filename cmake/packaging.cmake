@@ -218,10 +218,11 @@ if(MORVANE_BUILD_TESTS AND NOT WIN32 AND NOT EMSCRIPTEN)
 
   # Builds the RPM package, checks it with rpmlint, installs it into a fresh root and runs the
   # tool from there.
+  find_program(MORVANE_RPMBUILD rpmbuild)
   find_program(MORVANE_RPMLINT rpmlint)
-  if(NOT MORVANE_RPMLINT)
-    message(WARNING "rpmlint is not installed: package_rpm_installs_and_runs will be skipped "
-                    "(apt-get install rpm rpmlint)")
+  if(NOT MORVANE_RPMBUILD OR NOT MORVANE_RPMLINT)
+    message(WARNING "rpmbuild or rpmlint is not installed: package_rpm_installs_and_runs will be "
+                    "skipped (apt-get install rpm rpmlint)")
   endif()
   add_test(NAME package_rpm_installs_and_runs
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/rpm_test.sh ${PROJECT_BINARY_DIR} $<CONFIG>

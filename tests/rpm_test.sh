@@ -55,18 +55,6 @@ test "$(query -qpd "$package")" = "$(printf '%s\n' "$doc/README.md" "$doc/exampl
 test "$(query -qpL "$package")" = /usr/share/licenses/morvane/LICENSE ||
   fail "licence: $(query -qpL "$package")"
 
-# What rpmbuild reads from the binary: the C library's own libraries and its loader alone, up
-# to the newest symbol version the binary needs.
-requires=$(query -qpR "$package")
-c_library='^((libc|libm|libdl|libpthread|librt)\.so\.[0-9]|ld-linux[-a-z0-9_]*\.so\.[0-9]'
-others=$(grep -Ev "$c_library|^rtld\(GNU_HASH\)|^rpmlib\(" <<<"$requires" || true)
-[[ -z $others ]] || fail "requires more than the C library: $others"
-tool_in_build=$(find "$build_dir" -maxdepth 1 -name morvane -type f)
-needed=$(readelf --version-info -W "$tool_in_build" | grep -o 'Name: GLIBC_[0-9.]*' |
-  sed 's/.*GLIBC_//' | sort -V | tail -1)
-grep -q "^libc\.so\.6(GLIBC_$needed)" <<<"$requires" ||
-  fail "no requirement of GLIBC_$needed, which the binary needs: $requires"
-
 # Installed into a fresh root with a database of its own; a cross build's package is for
 # another architecture than this machine's.
 root=$work/root
@@ -87,6 +75,17 @@ for file in README.md examples/PRIMES.LST; do
   cmp "$source_dir/$file" "$root$doc/$file" || fail "not as in the source tree: $doc/$file"
 done
 cmp "$source_dir/LICENSE" "$root/usr/share/licenses/morvane/LICENSE" || fail "not the licence"
+
+# What rpmbuild reads from the binary: the C library's own libraries and its loader alone, up
+# to the newest symbol version the binary needs.
+requires=$(query -qpR "$package")
+c_library='^((libc|libm|libdl|libpthread|librt)\.so\.[0-9]|ld-linux[-a-z0-9_]*\.so\.[0-9]'
+others=$(grep -Ev "$c_library|^rtld\(GNU_HASH\)|^rpmlib\(" <<<"$requires" || true)
+[[ -z $others ]] || fail "requires more than the C library: $others"
+needed=$(readelf --version-info -W "$root/usr/bin/morvane" | grep -o 'Name: GLIBC_[0-9.]*' |
+  sed 's/.*GLIBC_//' | sort -V | tail -1)
+grep -q "^libc\.so\.6(GLIBC_$needed)" <<<"$requires" ||
+  fail "no requirement of GLIBC_$needed, which the binary needs: $requires"
 
 mkdir "$work/run"
 cp -r "$root$doc/examples" "$work/run/"
