@@ -229,6 +229,11 @@ if(MORVANE_BUILD_TESTS AND NOT WIN32 AND NOT EMSCRIPTEN)
                    ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${CPACK_RPM_PACKAGE_ARCHITECTURE})
   set_tests_properties(package_rpm_installs_and_runs PROPERTIES SKIP_RETURN_CODE 77)
 
+  # The README, the package.json files and the change log name the project's version.
+  add_test(NAME version_is_the_same_everywhere
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/version_test.sh ${PROJECT_SOURCE_DIR}
+                   ${PROJECT_VERSION})
+
   # bash-completion loads the installed completion, which offers the listings' stems.
   add_test(NAME completion_offers_listing_stems
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/completion_test.sh ${PROJECT_BINARY_DIR})
