@@ -18,15 +18,23 @@ if(NOT WIN32)
   set(doc_dir ${PROJECT_BINARY_DIR}/doc)
   morvane_gzip(${PROJECT_SOURCE_DIR}/doc/morvane.1 ${doc_dir}/morvane.1.gz)
   set(maintainer "Morvane developers <morvane@example.org>")
-  add_custom_command(
-    OUTPUT ${doc_dir}/changelog
-    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUTPUT=${doc_dir}/changelog
-            -DPACKAGE=${PROJECT_NAME} -DMAINTAINER=${maintainer}
-            -P ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
-    VERBATIM)
+  # CHANGELOG.md as Debian's change log, and as the RPM spec's (rpm-changelog).
+  foreach(format debian rpm)
+    set(changelog ${doc_dir}/changelog)
+    if(format STREQUAL "rpm")
+      set(changelog ${doc_dir}/rpm-changelog)
+    endif()
+    add_custom_command(
+      OUTPUT ${changelog}
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUTPUT=${changelog}
+              -DFORMAT=${format} -DPACKAGE=${PROJECT_NAME} -DMAINTAINER=${maintainer}
+              -P ${PROJECT_SOURCE_DIR}/cmake/package_changelog.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/package_changelog.cmake
+      VERBATIM)
+  endforeach()
   morvane_gzip(${doc_dir}/changelog ${doc_dir}/changelog.gz)
-  add_custom_target(morvane_docs ALL DEPENDS ${doc_dir}/morvane.1.gz ${doc_dir}/changelog.gz)
+  add_custom_target(morvane_docs ALL DEPENDS ${doc_dir}/morvane.1.gz ${doc_dir}/changelog.gz
+                                             ${doc_dir}/rpm-changelog)
 
   # Every install: the tool, its manual page, the README and the example listing that the
   # manual's EXAMPLES and SEE ALSO send the reader to.
@@ -137,6 +145,7 @@ endif()
   set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
       /usr/share/man /usr/share/man/man1 /usr/share/licenses /usr/share/bash-completion
       /usr/share/bash-completion/completions)
+  set(CPACK_RPM_CHANGELOG_FILE ${doc_dir}/rpm-changelog)
   set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
   set(CPACK_RPM_NO_INSTALL_PREFIX_RELOCATION ON)
   set(rpm_architectures

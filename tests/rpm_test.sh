@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the RPM package and checks it: its name, rpmlint (nothing but what packaging/rpmlint.toml
-# sets aside, each with its reason), its documents and licence, a requirement of the C library
-# alone that covers what the binary needs; then installs it into a fresh root, checks the files
-# there and runs the installed tool on the installed example listing.
+# sets aside, each with its reason), its documents and licence, its change log; then installs it
+# into a fresh root, checks the files there, that it requires the C library alone and all that
+# the binary needs of it, and runs the installed tool on the installed example listing.
 #   rpm_test.sh BUILD_DIR CONFIG SOURCE_DIR VERSION ARCHITECTURE
 # A cross-built tool runs through the emulator named in MORVANE_EMULATOR.
 # Exits 77 (skipped) when rpmbuild or rpmlint is not installed or the build is no release build.
@@ -54,6 +54,13 @@ test "$(query -qpd "$package")" = "$(printf '%s\n' "$doc/README.md" "$doc/exampl
   /usr/share/man/man1/morvane.1.gz)" || fail "documents: $(query -qpd "$package")"
 test "$(query -qpL "$package")" = /usr/share/licenses/morvane/LICENSE ||
   fail "licence: $(query -qpL "$package")"
+
+# The spec's change log holds every release of CHANGELOG.md, the package's own version first.
+releases=$(sed -n 's/^## \([0-9][^ ]*\) (.*)$/\1-1/p' "$source_dir/CHANGELOG.md")
+logged=$(query -qp --changelog "$package" | sed -n 's/^\* .* - \([^ ]*\)$/\1/p')
+[[ $logged == "$releases" ]] ||
+  fail "the RPM change log has $(echo $logged), CHANGELOG.md $(echo $releases)"
+[[ $(head -1 <<<"$logged") == "$version-1" ]] || fail "the change log's latest is not $version-1"
 
 # Installed into a fresh root with a database of its own; a cross build's package is for
 # another architecture than this machine's.
