@@ -139,15 +139,21 @@ endif()
   set(CPACK_RPM_PACKAGE_GROUP "Development/Tools")
   set(CPACK_RPM_PACKAGE_URL https://example.org/morvane)
   set(CPACK_RPM_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
-  # No debugging package goes with it, so the build-ID links that would lead to one are left out.
+  # No debugging package goes with it, so the build-ID links that would lead to one are left out;
+  # rpmbuild strips with the target's binutils, which read a cross build's binary.
   set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${maintainer}\n%define _build_id_links none")
+  if(CMAKE_STRIP AND CMAKE_OBJDUMP)
+    string(APPEND CPACK_RPM_SPEC_MORE_DEFINE
+           "\n%define __strip ${CMAKE_STRIP}\n%define __objdump ${CMAKE_OBJDUMP}")
+  endif()
   # The system's folders belong to the system (its filesystem, man and bash-completion packages).
   set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
       /usr/share/man /usr/share/man/man1 /usr/share/licenses /usr/share/bash-completion
       /usr/share/bash-completion/completions)
   set(CPACK_RPM_CHANGELOG_FILE ${doc_dir}/rpm-changelog)
   set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
-  set(CPACK_RPM_NO_INSTALL_PREFIX_RELOCATION ON)
+  # Installed where the system's own packages are, as theirs: no other prefix may be given.
+  set(CPACK_PACKAGE_RELOCATABLE OFF)
   set(rpm_architectures
       aarch64-linux-gnu=aarch64 arm-linux-gnueabihf=armv7hl x86_64-linux-gnu=x86_64
       i386-linux-gnu=i686)
