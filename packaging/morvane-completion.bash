@@ -4,6 +4,7 @@
 # folders included.
 
 _morvane() {
+  # shellcheck disable=SC2034 # _init_completion sets them all
   local cur prev words cword
   _init_completion || return
   # One stem: further arguments would be joined to it by blanks.

@@ -19,17 +19,18 @@ fail() {
   exit 1
 }
 # npm and the installed command find this Node first.
-export PATH=$(dirname "$(command -v "$node")"):$PATH
+node_dir=$(dirname "$(command -v "$node")")
+export PATH=$node_dir:$PATH
 
 tarball=$build_dir/morvane-$version.tgz
 [[ -f $tarball ]] || fail "no $tarball"
 expected=$(printf '%s\n' LICENSE README.md morvane.1 morvane.js package.json)
 packed=$(tar -tzf "$tarball" | sed 's|^package/||' | LC_ALL=C sort)
-[[ $packed == "$expected" ]] || fail "the tarball holds: $(echo $packed)"
+[[ $packed == "$expected" ]] || fail "the tarball holds: ${packed//$'\n'/ }"
 listed=$(cd "$build_dir/npm-package" && npm pack --dry-run --json --offline 2>/dev/null |
   node -e 'const [pack] = JSON.parse(require("fs").readFileSync(0, "utf8"));
            console.log(pack.files.map((file) => file.path).sort().join("\n"))')
-[[ $listed == "$expected" ]] || fail "npm pack --dry-run lists: $(echo $listed)"
+[[ $listed == "$expected" ]] || fail "npm pack --dry-run lists: ${listed//$'\n'/ }"
 
 prefix=$work/prefix
 if ! npm install -g --prefix "$prefix" --offline --cache "$work/cache" --engine-strict \

@@ -59,7 +59,7 @@ test "$(query -qpL "$package")" = /usr/share/licenses/morvane/LICENSE ||
 releases=$(sed -n 's/^## \([0-9][^ ]*\) (.*)$/\1-1/p' "$source_dir/CHANGELOG.md")
 logged=$(query -qp --changelog "$package" | sed -n 's/^\* .* - \([^ ]*\)$/\1/p')
 [[ $logged == "$releases" ]] ||
-  fail "the RPM change log has $(echo $logged), CHANGELOG.md $(echo $releases)"
+  fail "the RPM change log has ${logged//$'\n'/ }, CHANGELOG.md ${releases//$'\n'/ }"
 [[ $(head -1 <<<"$logged") == "$version-1" ]] || fail "the change log's latest is not $version-1"
 
 # Installed into a fresh root with a database of its own; a cross build's package is for

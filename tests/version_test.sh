@@ -7,10 +7,10 @@ set -euo pipefail
 
 source_dir=$1
 version=$2
-failed=0
 
 # Each place, as "file: what it names", whose version differs.
-stale=$(cd "$source_dir" && {
+cd "$source_dir"
+stale=$({
   grep -EHo 'release [0-9]+\.[0-9]+\.[0-9]+|morvane[-_][0-9]+\.[0-9]+\.[0-9]+' README.md
   grep -EHm1 '^  "version": ' package.json package-lock.json packaging/npm/package.json
   grep -EHm1 '^## [0-9]' CHANGELOG.md
@@ -18,6 +18,5 @@ stale=$(cd "$source_dir" && {
 if [[ -n $stale ]]; then
   echo "not version $version:"
   echo "$stale"
-  failed=1
+  exit 1
 fi
-exit "$failed"
