@@ -1,6 +1,7 @@
 #include "crossref/definitions.h"
 
 #include "crossref/label_table.h"
+#include "driver/run_state.h"
 #include "files/line_files.h"
 #include "listing/counting.h"
 #include "listing/listing_map.h"
@@ -68,12 +69,12 @@ TEST_P(ClassifyLabelTest, GivesTheKindOfTheSecondWord) {
 INSTANTIATE_TEST_SUITE_P(Kinds, ClassifyLabelTest, ::testing::ValuesIn(kind_cases),
                          testing::NameFromWhat{});
 
-// A listing in a fresh directory; the mnemonic table filled and the scanner reset.
+// A listing in a fresh directory; the mnemonic table filled and the run state reset.
 class DefinitionsTest : public ::testing::Test {
 protected:
   void SetUp() override {
     load_mnemonics();
-    scanner = ScannerValues{};
+    reset_run_state();
     listing_name = directory_ / "PROG.LST";
   }
 

@@ -1,5 +1,6 @@
 #include "crossref/label_table.h"
 
+#include "driver/run_state.h"
 #include "listing/scanner.h"
 #include "support/failures.h"
 #include "text/failure.h"
@@ -32,7 +33,7 @@ class SizingTest : public ::testing::TestWithParam<SizingCase> {};
 
 TEST_P(SizingTest, SharesTheBudgetRoundedDownAndStartsEmpty) {
   const SizingCase &c = GetParam();
-  scanner = ScannerValues{};
+  reset_run_state();
   scanner.label_count = c.label_count;
   create_label_table();
 
@@ -78,7 +79,7 @@ TEST(ShareOfBudget, IsTheBudgetDividedByTheCountRoundedDown) {
 }
 
 TEST(LabelTableTest, CreatingAgainForgetsTheEarlierRun) {
-  scanner = ScannerValues{};
+  reset_run_state();
   scanner.label_count = 2;
   create_label_table();
   label_table.label_name[0] = "START";
@@ -97,7 +98,7 @@ TEST(LabelTableTest, CreatingAgainForgetsTheEarlierRun) {
 }
 
 TEST(LabelTableTest, ReferencePositionsOfEntriesAreSeparate) {
-  scanner = ScannerValues{};
+  reset_run_state();
   scanner.label_count = 10000; // 3 positions each
   create_label_table();
   reference_line(1, 3) = 5;
@@ -112,7 +113,7 @@ TEST(LabelTableTest, ReferencePositionsOfEntriesAreSeparate) {
 }
 
 TEST(LabelTableTest, AReferencePositionOutsideTheTableIsFailure9) {
-  scanner = ScannerValues{};
+  reset_run_state();
   scanner.label_count = 10000;
   create_label_table();
   for (const std::pair<int, int> &place :

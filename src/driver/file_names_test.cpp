@@ -1,5 +1,6 @@
 #include "driver/file_names.h"
 
+#include "driver/run_state.h"
 #include "files/host_files.h"
 #include "listing/scanner.h"
 #include "report/report.h"
@@ -60,7 +61,7 @@ bool backslash_parts_paths() {
 
 class DeriveFileNames : public ::testing::TestWithParam<StemCase> {
 protected:
-  void TearDown() override { driver_values = DriverValues{}; }
+  void TearDown() override { reset_run_state(); }
 };
 
 TEST_P(DeriveFileNames, CutTheUpperCasedTailBeforeTheFirstDotOfItsLastComponent) {

@@ -1,5 +1,6 @@
 #include "files/file_replace.h"
 
+#include "driver/run_state.h"
 #include "files/host_files.h"
 #include "files/line_files.h"
 #include "support/case_names.h"
@@ -39,10 +40,7 @@ bool has_mode_bits() {
 // Every test works in a fresh directory, which is the working directory of its paths.
 class FileReplaceTest : public ::testing::Test {
 protected:
-  void TearDown() override {
-    close_all_quietly();
-    forget_scratch_files();
-  }
+  void TearDown() override { reset_run_state(); }
 
   // Writes `text` through a scratch file made in `in`; the scratch file, detached and still
   // open, as the renumbering leaves it for the replace.

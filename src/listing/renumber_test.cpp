@@ -1,5 +1,6 @@
 #include "listing/renumber.h"
 
+#include "driver/run_state.h"
 #include "files/line_files.h"
 #include "listing/scanner.h"
 #include "support/failures.h"
@@ -63,6 +64,7 @@ std::string renumbered_ones(int count) {
 class RenumberTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    reset_run_state();
     listing_name = directory_ + "/PROG.LST";
     leave_counting_values();
   }
@@ -71,7 +73,6 @@ protected:
 
   // What the counting pass left, which the renumbering must keep.
   static void leave_counting_values() {
-    scanner = ScannerValues{};
     scanner.line_number = 33;
     scanner.highest_line_number = 40;
     scanner.out_of_order_count = 3;

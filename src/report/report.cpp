@@ -107,4 +107,8 @@ void write_report() {
     write_entry(page, entry);
 }
 
+void reset_report() {
+  report_name.clear();
+}
+
 } // namespace morvane

@@ -19,4 +19,7 @@ extern Text report_name;
 // Leaves the report file open.
 void write_report();
 
+// The report's reset for a new run: no report name.
+void reset_report();
+
 } // namespace morvane

@@ -2,6 +2,7 @@
 
 #include "crossref/definitions.h"
 #include "crossref/label_table.h"
+#include "driver/run_state.h"
 #include "files/line_files.h"
 #include "listing/scanner.h"
 #include "support/label_tables.h"
@@ -24,7 +25,7 @@ using testing::Label;
 class ReportTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    scanner = ScannerValues{};
+    reset_run_state();
     report_name = directory_ / "PROG.REF";
   }
 
