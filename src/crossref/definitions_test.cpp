@@ -140,6 +140,7 @@ TEST_F(DefinitionsTest, FewerLabelsThanCountedLeaveTheLaterEntriesEmpty) {
   collect_definitions();
 
   EXPECT_EQ(scanner.label_count, 1);
+  EXPECT_EQ(label_table.entries_in_use, 1);
   EXPECT_EQ(label_table.label_name, (std::vector<Text>{"ONLY", "", ""}));
   EXPECT_EQ(label_table.label_kind[1], "");
   EXPECT_EQ(label_table.definition_line[2], 0);

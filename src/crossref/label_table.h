@@ -20,6 +20,8 @@ inline constexpr int reference_budget = 30000;
 struct LabelTable {
   int capacity = 0;           // entries created: the bound of every entry and of `label_count`
   Integer refs_per_label = 0; // set with the table, the bound of every reference position
+  // Set by the definition pass, read by the report: the entries it filled, the first ones.
+  int entries_in_use = 0;
   // Set by the definition pass.
   std::vector<Text> label_name;
   std::vector<std::string_view> label_kind; // one of the kind texts, or empty

@@ -2,7 +2,6 @@
 
 // The paged cross-reference report.
 
-#include "listing/file_numbers.h"
 #include "text/numbers.h"
 #include "text/text_ops.h"
 

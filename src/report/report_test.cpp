@@ -4,7 +4,6 @@
 #include "crossref/label_table.h"
 #include "driver/run_state.h"
 #include "files/line_files.h"
-#include "listing/scanner.h"
 #include "support/label_tables.h"
 #include "support/temp_dir.h"
 
@@ -127,7 +126,7 @@ TEST_F(ReportTest, FreePositionsAmongTheReferencesAreSkipped) {
 
 TEST_F(ReportTest, OnlyTheEntriesInUseAreWritten) {
   create_table({{"ONE", code_kind, 1, {}}}, 2);
-  scanner.label_count = 1;
+  label_table.entries_in_use = 1;
   EXPECT_EQ(report(), "ONE           Code defined in line 1 \r\n\r\n");
 }
 
