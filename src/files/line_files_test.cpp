@@ -714,7 +714,8 @@ TEST_F(LineFilesTest, FileNumbersAreCheckedBeforeUse) {
   EXPECT_EQ(failure_raised_by([] { open_output("other.txt", 2); }), failure::file_already_open);
   EXPECT_EQ(failure_raised_by([] {
               NewFile created;
-              create_new_file("other.txt", created);
+              // Made or not, the new file is refused: its file number is taken.
+              static_cast<void>(create_new_file("other.txt", created));
               open_new_output(created, 1);
             }),
             failure::file_already_open);
