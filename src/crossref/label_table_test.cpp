@@ -2,6 +2,7 @@
 
 #include "driver/run_state.h"
 #include "listing/scanner.h"
+#include "support/case_names.h"
 #include "support/failures.h"
 #include "text/failure.h"
 
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <ostream>
 #include <string>
 #include <utility>
 
@@ -17,17 +17,13 @@ namespace morvane {
 namespace {
 
 using testing::failure_raised_by;
+using testing::PrintTo;
 
 struct SizingCase {
-  const char *name;
+  const char *what;
   Integer label_count;
   Integer refs_per_label;
 };
-
-// Test parameters print as their case names.
-void PrintTo(const SizingCase &c, std::ostream *out) {
-  *out << c.name;
-}
 
 class SizingTest : public ::testing::TestWithParam<SizingCase> {};
 
@@ -59,13 +55,16 @@ TEST_P(SizingTest, SharesTheBudgetRoundedDownAndStartsEmpty) {
                           [](Integer line) { return line == 0; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(LabelCounts, SizingTest,
-                         ::testing::Values(SizingCase{"OneLabelTakesTheWholeBudget", 1, 30000},
-                                           SizingCase{"SevenLabelsRoundDown", 7, 4285},
-                                           SizingCase{"HundredLabels", 100, 300},
-                                           SizingCase{"BudgetLabelsGetOneEach", 30000, 1},
-                                           SizingCase{"BeyondTheBudgetGetNone", 30001, 0}),
-                         [](const auto &test_case) { return std::string(test_case.param.name); });
+const SizingCase sizing_cases[] = {
+    {"one label takes the whole budget", 1, 30000},
+    {"seven labels round down", 7, 4285},
+    {"a hundred labels", 100, 300},
+    {"as many labels as the budget get one each", 30000, 1},
+    {"beyond the budget labels get none", 30001, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(LabelCounts, SizingTest, ::testing::ValuesIn(sizing_cases),
+                         testing::NameFromWhat{});
 
 // For every count, the share is the whole quotient: the greatest share that all labels together
 // keep within the budget.

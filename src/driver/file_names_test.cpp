@@ -14,15 +14,13 @@
 namespace morvane {
 namespace {
 
+using testing::PrintTo;
+
 struct TailCase {
   const char *what;
   std::vector<const char *> arguments;
   const char *tail;
 };
-
-void PrintTo(const TailCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class CommandTailFrom : public ::testing::TestWithParam<TailCase> {};
 
@@ -50,10 +48,6 @@ struct StemCase {
   const char *listing;
   const char *windows_listing = nullptr; // where it differs on Windows
 };
-
-void PrintTo(const StemCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 bool backslash_parts_paths() {
   return host_path_separators().find('\\') != std::string_view::npos;

@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 
 using testing::failure_raised_by;
 using testing::names_in;
+using testing::PrintTo;
 using testing::read_file;
 using testing::write_file;
 
@@ -90,10 +91,6 @@ struct TakenNameCase {
   bool is_link;
   const char *in; // the scratch file's directory, "" for the working one
 };
-
-void PrintTo(const TakenNameCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class ScratchNames : public FileReplaceTest, public ::testing::WithParamInterface<TakenNameCase> {};
 
@@ -224,10 +221,6 @@ struct TargetCase {
   void (*change)(const fs::path &directory); // after the read, before the replace
   int failure_number;
 };
-
-void PrintTo(const TargetCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class ReplaceTargets : public FileReplaceTest, public ::testing::WithParamInterface<TargetCase> {};
 

@@ -32,6 +32,7 @@ using testing::crlf_lines;
 using testing::failure_raised_by;
 using testing::listing_line;
 using testing::names_in;
+using testing::PrintTo;
 using testing::read_file;
 using testing::summary_with_warnings;
 using testing::write_file;
@@ -112,10 +113,6 @@ struct CopyCase {
   std::string listing;
   std::string expected;
 };
-
-void PrintTo(const CopyCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class RenumberCopy : public RenumberTest, public ::testing::WithParamInterface<CopyCase> {};
 
