@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <string>
+#include <string_view>
 #include <utility>
 
 namespace morvane {
