@@ -139,6 +139,8 @@ endif()
   set(CPACK_RPM_PACKAGE_GROUP "Development/Tools")
   set(CPACK_RPM_PACKAGE_URL https://example.org/morvane)
   set(CPACK_RPM_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+  # What it requires is what rpmbuild reads from the binary, as for any RPM: the sonames of the
+  # C library and its loader, with each GLIBC symbol version the binary names.
   # No debugging package goes with it, so the build-ID links that would lead to one are left out;
   # rpmbuild strips with the target's binutils, which read a cross build's binary.
   set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${maintainer}\n%define _build_id_links none")
