@@ -240,8 +240,10 @@ TEST_P(ScratchNameTaken, AtAnyStepChangesNoFileButTheToolsOwnAndHangsNothing) {
     refused = refused || text == out_of_order_listing;
     replaced = replaced || text == renumbered_listing;
   }
-  // The steps ran from before the replacement to after it.
-  EXPECT_TRUE(refused);
+  // The steps ran from before the replacement to after it. Across file systems the text is
+  // copied from the open scratch file, so that no entry at its name keeps the listing from
+  // being replaced.
+  EXPECT_TRUE(refused || race.listing_elsewhere);
   EXPECT_TRUE(replaced);
 }
 
