@@ -367,6 +367,21 @@ Refusal replace_by_scratch(const NewFile &scratch, const Text &target, const Hos
   return refusal;
 }
 
+// The target's name as its directory holds it: on a file system that ignores case the name
+// given may differ from it in case, and the new file takes the old one's name.
+Text stored_name(const Text &target) {
+  const std::string_view directory = directory_of(target);
+  const std::string_view name = std::string_view(target).substr(directory.size());
+  Text stored;
+  for (const Text &candidate : host_directory_names(Text(directory))) {
+    if (candidate == name)
+      return target;
+    if (stored.empty() && names_match_ignoring_case(candidate, name))
+      stored = candidate;
+  }
+  return stored.empty() ? target : Text(directory) + stored;
+}
+
 // The target as checked before the replace: the file it names, whose owner and permissions the
 // new file takes, and the entry itself (a symbolic link not followed), which is what must come
 // out from under the target's name when the new file goes in.
@@ -447,7 +462,7 @@ Text open_scratch_output(std::string_view directory, int file_number) {
 }
 
 FileIdentity replace_file(NewFile &scratch, std::string_view target_path, const HostStatus &read) {
-  const Text target = resolve_path(target_path);
+  const Text target = stored_name(resolve_path(target_path));
   HostStatus placed;
   if (const int failure_number = host_status(scratch.file, placed))
     close_and_raise(scratch.file, failure_number, scratch_status_refused);

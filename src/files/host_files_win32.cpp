@@ -521,7 +521,13 @@ int host_rename_over_own(const Text &old_path, const Text &own_path, FileIdentit
   if (!names_identity(own_name, own))
     return failure::write_protected;
   constexpr DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  return MoveFileExW(old_name.c_str(), own_name.c_str(), flags) ? 0 : last_failure();
+  if (MoveFileExW(old_name.c_str(), own_name.c_str(), flags))
+    return 0;
+  // A file that another program holds open may not be moved: refused as access denied, as a
+  // move over it is.
+  if (GetLastError() == ERROR_SHARING_VIOLATION)
+    return failure::access_denied;
+  return last_failure();
 }
 
 int host_link_open(HostFile file, const Text &old_path, const Text &new_path) {
