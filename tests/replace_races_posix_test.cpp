@@ -153,6 +153,16 @@ bool run_until_scratch_is_whole(Child &child, const std::string &scratch) {
   return false;
 }
 
+// Goes on `steps` stops further; false when this step is the last one worth trying: the run
+// has ended, or the scratch file `scratch` has gone (put in place or deleted), so that the
+// replacement is over.
+bool go_on_steps(Child &child, const std::string &scratch, int steps) {
+  bool went_on = true;
+  for (int k = 0; k < steps && went_on; ++k)
+    went_on = next_system_call(child);
+  return went_on && size_of(scratch) >= 0;
+}
+
 // Why this process cannot trace a run, "" when it can: tried on a run of its own.
 std::string why_no_tracing() {
   static const std::string why = [] {
@@ -272,12 +282,7 @@ TEST_P(ScratchNameTaken, AtAnyStepChangesNoFileButTheToolsOwnAndHangsNothing) {
 
     Child child = start_child(dir.path, listing.substr(0, listing.size() - 4), std::nullopt, true);
     ASSERT_TRUE(run_until_scratch_is_whole(child, dir / "TEMP.TXT"));
-    for (int k = 0; k < step && run_went_on; ++k)
-      run_went_on = next_system_call(child);
-    // Once the scratch file has gone (put in place or deleted), the replacement is over: this
-    // step is the last one tried.
-    if (size_of(dir / "TEMP.TXT") < 0)
-      run_went_on = false;
+    run_went_on = go_on_steps(child, dir / "TEMP.TXT", step);
     plant(race.planted, dir / "TEMP.TXT", victim);
     const std::string console = finish(child);
 
@@ -427,10 +432,7 @@ TEST_P(ListingSavedAtAnyStep, IsTheListingAfterwards) {
     write_file(dir / "FOO.LST", out_of_order_listing);
     Child child = start_child(dir.path, "foo", std::nullopt, true);
     ASSERT_TRUE(run_until_scratch_is_whole(child, dir / "TEMP.TXT"));
-    for (int k = 0; k < step && run_went_on; ++k)
-      run_went_on = next_system_call(child);
-    if (size_of(dir / "TEMP.TXT") < 0)
-      run_went_on = false;
+    run_went_on = go_on_steps(child, dir / "TEMP.TXT", step);
     save_by_rename(dir / "FOO.LST");
     const std::string console = finish(child);
 
