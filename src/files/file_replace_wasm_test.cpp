@@ -62,8 +62,7 @@ void PrintTo(const RaceCase &c, std::ostream *out) {
 class ReplaceStopped : public ::testing::TestWithParam<RaceCase> {
 protected:
   void TearDown() override {
-    close_all_quietly();
-    forget_scratch_files();
+    reset_files();
   }
 };
 

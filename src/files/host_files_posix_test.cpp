@@ -25,6 +25,8 @@
 namespace morvane {
 namespace {
 
+using testing::PrintTo;
+
 namespace fs = std::filesystem;
 
 // A fresh working directory with a file and a directory.
@@ -52,10 +54,6 @@ struct ErrorCase {
   int error_number;
   int failure_number;
 };
-
-void PrintTo(const ErrorCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class FailureNumbers : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -137,10 +135,6 @@ struct RenameWay {
   const char *what;
   bool by_link;
 };
-
-void PrintTo(const RenameWay &way, std::ostream *out) {
-  *out << way.what;
-}
 
 class RenameWaysTest : public HostFilesPosixTest, public ::testing::WithParamInterface<RenameWay> {
 protected:
@@ -226,8 +220,7 @@ protected:
 
   void TearDown() override {
     set_exchange_refused(false);
-    close_all_quietly();
-    forget_scratch_files();
+    reset_files();
   }
 
   // Writes `text` through a scratch file in the working directory and puts it in place of
