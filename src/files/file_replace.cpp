@@ -37,7 +37,6 @@ enum Position : int {
   replace_refused = 425,
   target_changed = 426,
   target_saved_meanwhile = 427,
-  scratch_taken_meanwhile = 428,
   old_target_delete_refused = 429,
   target_move_refused = 430,
 };
@@ -56,9 +55,10 @@ struct ScratchRecord {
   volatile std::sig_atomic_t in_use = 0;
 };
 
-// Three exist at most: the scratch file, the second one beside the listing, and the name beside
-// it that keeps the old listing while the new one goes in.
-std::array<ScratchRecord, 3> scratch_records;
+// Four exist at most: the scratch file, the second scratch file beside a listing on another file
+// system, the second name beside the listing of whichever goes in, and the name beside it that
+// keeps the old listing while the new one goes in.
+std::array<ScratchRecord, 4> scratch_records;
 
 void note_scratch(const Text &path, FileIdentity identity) {
   for (ScratchRecord &record : scratch_records) {
@@ -239,9 +239,7 @@ SecondName link_beside(const NewFile &scratch, std::string_view directory, FileI
     if (failure_number == failure::file_exists)
       continue;
     if (failure_number != 0)
-      second.refusal = {failure_number, failure_number == failure::write_protected
-                                            ? scratch_taken_meanwhile
-                                            : replace_refused};
+      second.refusal = {failure_number, replace_refused};
     return second;
   }
 }

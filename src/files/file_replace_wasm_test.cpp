@@ -61,9 +61,7 @@ void PrintTo(const RaceCase &c, std::ostream *out) {
 
 class ReplaceStopped : public ::testing::TestWithParam<RaceCase> {
 protected:
-  void TearDown() override {
-    reset_files();
-  }
+  void TearDown() override { reset_files(); }
 };
 
 // At every file call of the replace, a link to a file the run must never touch takes the
