@@ -277,8 +277,8 @@ Refusal settle_exchange(const NewFile &scratch, const Text &second, const Text &
 // second name has taken the target's by a rename that replaces nothing. No step renames
 // anything over the target's name, so a save put there meanwhile is never lost; for that
 // moment the target's name is free.
-Refusal move_in_place(const Text &second, const Text &target, const HostStatus &entry,
-                      const Text &aside, FileIdentity made) {
+Refusal move_in_place(const NewFile &scratch, const Text &second, const Text &target,
+                      const HostStatus &entry, const Text &aside, FileIdentity made) {
   if (const int failure_number = host_rename_over_own(target, aside, made)) {
     static_cast<void>(host_delete_identified(aside, made)); // empty: nothing to lose
     return {failure_number, replace_refused};
@@ -299,6 +299,13 @@ Refusal move_in_place(const Text &second, const Text &target, const HostStatus &
   if (failure_number != 0) {
     static_cast<void>(host_rename_without_replacing(aside, target)); // the old file back
     return {failure_number, target_move_refused};
+  }
+  // Another entry took the second name before it went in: that entry goes back where it was,
+  // and the old file back in place.
+  if (!host_names_open_file(target, scratch.file)) {
+    static_cast<void>(host_rename_without_replacing(target, second));
+    static_cast<void>(host_rename_without_replacing(aside, target));
+    return {failure::write_protected, target_move_refused};
   }
   return delete_old(aside, entry);
 }
@@ -330,7 +337,7 @@ Refusal put_second_in_place(const NewFile &scratch, const Text &second, const Te
   }
   static_cast<void>(host_close(aside.file)); // nothing written: nothing to lose
   host_hold_interruptions();
-  refusal = move_in_place(second, target, entry, aside.resolved_path, empty.identity);
+  refusal = move_in_place(scratch, second, target, entry, aside.resolved_path, empty.identity);
   forget_scratch(aside.resolved_path);
   host_release_interruptions();
   return refusal;

@@ -470,8 +470,15 @@ int host_link_open(HostFile file, const Text &old_path, const Text &new_path) {
   if (!names_open_file(old_path, fd))
     return failure::write_protected;
   const int by_name = link_by_name(old_path, new_path);
-  if (has_no_links(by_name))
-    return rename_to_free_name(old_path, new_path);
+  if (has_no_links(by_name)) {
+    if (const int failure_number = rename_to_free_name(old_path, new_path))
+      return failure_number;
+    if (names_open_file(new_path, fd))
+      return 0;
+    // Another entry took the old name between the look and the rename: it goes back there.
+    static_cast<void>(rename_to_free_name(new_path, old_path));
+    return failure::write_protected;
+  }
   if (by_name != 0)
     return failure_number_of_error(by_name, new_path);
   if (names_open_file(new_path, fd))

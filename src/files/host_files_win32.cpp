@@ -546,8 +546,13 @@ int host_link_open(HostFile file, const Text &old_path, const Text &new_path) {
     if (error != ERROR_INVALID_FUNCTION && error != ERROR_NOT_SUPPORTED)
       return failure_number_of_error(error);
     // A file system without links (FAT): the file is renamed, which refuses a taken name.
-    return MoveFileExW(old_name.c_str(), new_name.c_str(), MOVEFILE_WRITE_THROUGH) ? 0
-                                                                                   : last_failure();
+    if (!MoveFileExW(old_name.c_str(), new_name.c_str(), MOVEFILE_WRITE_THROUGH))
+      return last_failure();
+    if (names_open_file(new_path, file))
+      return 0;
+    // Another entry took the old name between the look and the move: it goes back there.
+    static_cast<void>(MoveFileExW(new_name.c_str(), old_name.c_str(), MOVEFILE_WRITE_THROUGH));
+    return failure::write_protected;
   }
   if (names_open_file(new_path, file))
     return 0;
