@@ -300,12 +300,11 @@ Refusal move_in_place(const NewFile &scratch, const Text &second, const Text &ta
     static_cast<void>(host_rename_without_replacing(aside, target)); // the old file back
     return {failure_number, target_move_refused};
   }
-  // Another entry took the second name before it went in: that entry goes back where it was,
-  // and the old file back in place.
+  // Saved after the new file went in: the save stays, and the old file goes as the save's own
+  // rename would have taken it.
   if (!host_names_open_file(target, scratch.file)) {
-    static_cast<void>(host_rename_without_replacing(target, second));
-    static_cast<void>(host_rename_without_replacing(aside, target));
-    return {failure::write_protected, target_move_refused};
+    static_cast<void>(delete_old(aside, entry)); // superseded by the save
+    return {failure::index_out_of_range, target_saved_meanwhile};
   }
   return delete_old(aside, entry);
 }
