@@ -688,8 +688,8 @@ std::string_view options_fault(const Options &options) {
     return "--output and --names are required";
   if (options.numbered_lines < 1 || options.label_lines < 1)
     return "--lines and --labels must be at least 1";
-  if (options.name_min < 1 || options.name_max < options.name_min || options.name_max > 31)
-    return "name lengths must satisfy 1 <= --name-min <= --name-max <= 31";
+  if (options.name_min < 1 || options.name_max < options.name_min || options.name_max > 30000)
+    return "name lengths must satisfy 1 <= --name-min <= --name-max <= 30000";
   if (options.references_per_line < 0 || options.comment_fraction < 0 ||
       options.unnumbered_fraction < 0 || options.unnumbered_fraction >= 1)
     return "--refs, --comments and --unnumbered must not be negative, --unnumbered below 1";

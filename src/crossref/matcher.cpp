@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <utility>
@@ -83,26 +84,43 @@ struct HeadTable {
   unsigned filter_shift = 32;
 };
 
-// A state of the automaton: the text read so far ends in the state's path from the start. Its
-// fallback is the state of the longest proper suffix of that path that is a path too; `output`
-// the longest distinct name that the path ends in, or -1.
-struct AutomatonState {
-  std::uint32_t fallback = 0;
-  std::int32_t output = -1;
-};
-
-// An edge of the automaton: from state `key / 256 - 1` on byte `key % 256`; a key of 0 marks a
-// free slot.
-struct EdgeSlot {
-  std::uint64_t key = 0;
+// An edge of the long names' trie other than a state's first child: from `from` to `to`, on the
+// byte that leads to `to`. A `to` of 0 marks a free slot: the start is no state's child.
+struct BranchEdge {
+  std::uint32_t from = 0;
   std::uint32_t to = 0;
 };
 
-// The names too long to compare, as a trie of states (state 0 the start) with fallbacks.
+// The names too long to compare, as an Aho-Corasick automaton: a trie of the names with failure
+// links (a state's fallback is the state of the longest proper suffix of its path that is a path
+// too) and, per state, the longest distinct name its path ends in, its output. The states are
+// numbered in the trie's preorder: in byte order each name goes on from the path of the name
+// before it where the two part, so the states a name adds are consecutive and a state's first
+// child, where it has one, is the state after it. Only the other edges, at most one a name, are
+// kept apart. The outputs are kept for the states that have one, found by a rank directory (a
+// count of the states with an output before each word of their bits), since most states of
+// names of 33 to 100 bytes have none. A state takes 5.2 bytes and 2 more if it has an output:
+//
+//   links[state]         bit 31     the next state is its first child
+//                        bit 30     it has other children, in `branch_edges`
+//                        bits 0-29  its fallback
+//   bytes[state]         the byte that leads to it
+//   output_bits[w]       bit k: state 64 w + k has an output
+//   outputs_before[w]    the states with an output before state 64 w
+//   outputs[rank]        the output of the rank-th state with one (16 bits while the distinct
+//                        names are fewer than 65,536, which a listing's are, else 32)
+//
+// With a table of edges and an output for every state, it took 67 to 88 bytes a byte of names.
 struct LongNameAutomaton {
-  NameSet names;
-  std::vector<AutomatonState> states;
-  std::vector<EdgeSlot> edges; // open addressing, a power of two in size
+  NameSet names; // records and members: the trie holds the bytes
+  std::vector<std::uint32_t> links;
+  std::vector<unsigned char> bytes;
+  std::vector<std::uint64_t> output_bits;
+  std::vector<std::uint32_t> outputs_before;
+  std::vector<std::uint16_t> narrow_outputs;
+  std::vector<std::uint32_t> wide_outputs;
+  std::array<std::uint32_t, 256> start_edges{}; // the start's children, 0 where none
+  std::vector<BranchEdge> branch_edges;         // open addressing, a power of two in size
 };
 
 // Every name in one automaton held as one table, where that table is small: a row per state, a
@@ -379,16 +397,20 @@ std::vector<std::uint32_t> sorted_order(const std::vector<std::string_view> &nam
   return order;
 }
 
+// Whether a name set holds its names' bytes: the long names' trie holds those of its names.
+enum class NameBytes { copied, left_out };
+
 // The set of the names numbered in `order`, in that order, each distinct name once.
 NameSet collect_distinct(const std::vector<std::string_view> &names,
-                         std::vector<std::uint32_t> order) {
+                         std::vector<std::uint32_t> order, NameBytes bytes = NameBytes::copied) {
   NameSet set;
   set.members = std::move(order);
+  const bool copied = bytes == NameBytes::copied;
   // Made at their final size at once: growing would copy them and touch fresh pages each time
   // (10 page faults and 0.17 M instructions fewer on the steady benchmark).
   std::size_t total_length = 0;
   for (const std::uint32_t member : set.members)
-    total_length += names[member].size();
+    total_length += copied ? names[member].size() : 0;
   set.name_bytes.reserve(total_length + word_bytes);
   set.distinct.reserve(set.members.size() + 1);
   std::string_view previous;
@@ -397,7 +419,8 @@ NameSet collect_distinct(const std::vector<std::string_view> &names,
     if (k != 0 && name == previous)
       continue;
     const auto offset = static_cast<std::uint32_t>(set.name_bytes.size());
-    set.name_bytes.insert(set.name_bytes.end(), name.begin(), name.end());
+    if (copied)
+      set.name_bytes.insert(set.name_bytes.end(), name.begin(), name.end());
     set.distinct.push_back({offset, static_cast<std::uint32_t>(name.size()),
                             static_cast<std::uint32_t>(k), set.members[k], 0, no_name});
     previous = name;
@@ -500,49 +523,7 @@ HeadTable head_table_of(const NameSet &set) {
   return table;
 }
 
-// ---- The automaton of the long names
-
-std::uint64_t edge_key(std::uint32_t from, unsigned char byte) {
-  return ((std::uint64_t{from} + 1) << 8) | byte;
-}
-
-std::size_t edge_slot_of(std::uint64_t key, std::size_t slot_mask) {
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & slot_mask;
-}
-
-// The state reached from `from` on `byte`, or -1 when no name goes on that way.
-std::int64_t edge_to(const LongNameAutomaton &automaton, std::uint32_t from, unsigned char byte) {
-  const std::uint64_t key = edge_key(from, byte);
-  const std::size_t slot_mask = automaton.edges.size() - 1;
-  for (std::size_t slot = edge_slot_of(key, slot_mask);; slot = (slot + 1) & slot_mask) {
-    const EdgeSlot &edge = automaton.edges[slot];
-    if (edge.key == key)
-      return edge.to;
-    if (edge.key == 0)
-      return -1;
-  }
-}
-
-void add_edge(LongNameAutomaton &automaton, std::uint32_t from, unsigned char byte,
-              std::uint32_t to) {
-  const std::uint64_t key = edge_key(from, byte);
-  const std::size_t slot_mask = automaton.edges.size() - 1;
-  std::size_t slot = edge_slot_of(key, slot_mask);
-  while (automaton.edges[slot].key != 0)
-    slot = (slot + 1) & slot_mask;
-  automaton.edges[slot] = {key, to};
-}
-
-// The state after `from` has read `byte`: the edge of the longest suffix that has one.
-std::uint32_t step(const LongNameAutomaton &automaton, std::uint32_t from, unsigned char byte) {
-  for (std::uint32_t state = from;; state = automaton.states[state].fallback) {
-    const std::int64_t to = edge_to(automaton, state, byte);
-    if (to >= 0)
-      return static_cast<std::uint32_t>(to);
-    if (state == 0)
-      return 0;
-  }
-}
+// ---- The trie of a name set
 
 // Where a state of the trie came from, kept while the fallbacks are made.
 struct TrieStep {
@@ -613,33 +594,226 @@ std::size_t deepest_of(const std::vector<TrieStep> &steps) {
   return deepest;
 }
 
-// The trie's edges and outputs, then each state's fallback and output in order of depth: a
-// fallback is shallower than its state, so it is complete when its state comes. A name's next
-// in its chain is the output of its state's fallback: the longest name it ends in. The edges
-// are made at their final size: at most seven in ten slots.
-LongNameAutomaton automaton_of(NameSet set) {
+// ---- The automaton of the long names
+
+constexpr std::uint32_t first_child_bit = 1U << 31;
+constexpr std::uint32_t branches_bit = 1U << 30;
+constexpr std::uint32_t fallback_mask = branches_bit - 1;
+
+std::size_t branch_slot_of(std::uint32_t from, unsigned char byte, std::size_t slot_mask) {
+  const std::uint64_t key = (std::uint64_t{from} << 8) | byte;
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & slot_mask;
+}
+
+// The child of `from` on `byte` other than its first, or 0.
+std::uint32_t branch_to(const LongNameAutomaton &automaton, std::uint32_t from,
+                        unsigned char byte) {
+  const std::size_t slot_mask = automaton.branch_edges.size() - 1;
+  for (std::size_t slot = branch_slot_of(from, byte, slot_mask);; slot = (slot + 1) & slot_mask) {
+    const BranchEdge &edge = automaton.branch_edges[slot];
+    if (edge.to == 0)
+      return 0;
+    if (edge.from == from && automaton.bytes[edge.to] == byte)
+      return edge.to;
+  }
+}
+
+void add_branch(LongNameAutomaton &automaton, std::uint32_t from, std::uint32_t to) {
+  const std::size_t slot_mask = automaton.branch_edges.size() - 1;
+  std::size_t slot = branch_slot_of(from, automaton.bytes[to], slot_mask);
+  while (automaton.branch_edges[slot].to != 0)
+    slot = (slot + 1) & slot_mask;
+  automaton.branch_edges[slot] = {from, to};
+  automaton.links[from] |= branches_bit;
+}
+
+// The state after `from` has read `byte`: the child on it of the longest suffix that has one.
+std::uint32_t step(const LongNameAutomaton &automaton, std::uint32_t from, unsigned char byte) {
+  for (std::uint32_t state = from;;) {
+    if (state == 0)
+      return automaton.start_edges[byte];
+    const std::uint32_t link = automaton.links[state];
+    if ((link & first_child_bit) != 0 && automaton.bytes[state + 1] == byte)
+      return state + 1;
+    if ((link & branches_bit) != 0)
+      if (const std::uint32_t to = branch_to(automaton, state, byte); to != 0)
+        return to;
+    state = link & fallback_mask;
+  }
+}
+
+// Where a distinct name's states lie, kept while the automaton is made: the first state it adds,
+// the bytes it shares with the name before it (its states begin at the depth after those), and
+// the state its first one goes on from.
+struct NamePath {
+  std::uint32_t first_state;
+  std::uint32_t shared;
+  std::uint32_t parent;
+};
+
+// The paths of the set's names in byte order, each going on from the path of the name before it
+// where the two part; the count of states, and of edges other than first children, in `states`
+// and `branches`. Past the states that 30 bits number the trie cannot be made: a gigabyte of
+// distinct names, which the tables could not hold anyway.
+std::vector<NamePath> paths_of(const std::vector<std::string_view> &given, const NameSet &set,
+                               std::size_t &states, std::size_t &branches) {
+  std::vector<NamePath> paths(distinct_count(set));
+  std::vector<std::uint32_t> path{0}; // path[k]: the state after the first k bytes
+  std::string_view previous;
+  states = 1;
+  branches = 0;
+  for (std::size_t d = 0; d < paths.size(); ++d) {
+    const std::string_view name = given[set.distinct[d].lead_member];
+    const std::size_t shared = common_length(name, previous);
+    const auto first = static_cast<std::uint32_t>(states);
+    paths[d] = {first, static_cast<std::uint32_t>(shared), path[shared]};
+    branches += paths[d].parent != 0 && paths[d].parent + 1 != first ? 1 : 0;
+    states += name.size() - shared;
+    if (states > fallback_mask)
+      throw std::bad_alloc();
+    path.resize(shared + 1);
+    for (std::size_t k = shared; k < name.size(); ++k)
+      path.push_back(static_cast<std::uint32_t>(first + k - shared));
+    previous = name;
+  }
+  return paths;
+}
+
+// The trie: each state's byte and which edges leave it.
+void add_names(LongNameAutomaton &automaton, const std::vector<std::string_view> &given,
+               const std::vector<NamePath> &paths) {
+  for (std::size_t d = 0; d < paths.size(); ++d) {
+    const std::string_view name = given[automaton.names.distinct[d].lead_member];
+    const NamePath &path = paths[d];
+    for (std::size_t k = path.shared; k < name.size(); ++k) {
+      const std::size_t state = path.first_state + k - path.shared;
+      automaton.bytes[state] = byte_at(name, k);
+      automaton.links[state] = k + 1 < name.size() ? first_child_bit : 0;
+    }
+    if (path.parent == 0)
+      automaton.start_edges[byte_at(name, 0)] = path.first_state;
+    else if (path.parent + 1 == path.first_state)
+      automaton.links[path.parent] |= first_child_bit;
+    else
+      add_branch(automaton, path.parent, path.first_state);
+  }
+}
+
+// The distinct names in order of the depth their states begin at (a counting sort).
+std::vector<std::uint32_t> by_first_depth(const std::vector<NamePath> &paths, std::size_t deepest) {
+  std::vector<std::size_t> starts(deepest + 2, 0);
+  for (const NamePath &path : paths)
+    ++starts[path.shared + 1];
+  for (std::size_t depth = 1; depth < starts.size(); ++depth)
+    starts[depth] += starts[depth - 1];
+  std::vector<std::uint32_t> order(paths.size());
+  for (std::size_t d = 0; d < paths.size(); ++d)
+    order[starts[paths[d].shared]++] = static_cast<std::uint32_t>(d);
+  return order;
+}
+
+// The states of the trie a depth at a time, as `visit(name, state, parent, depth)`: the names
+// with states at the depth are kept in a list, which a name joins at its first state's depth and
+// leaves after its last, so that no list of states is made.
+template <typename Visit>
+void visit_by_depth(const LongNameAutomaton &automaton, const std::vector<NamePath> &paths,
+                    Visit visit) {
+  const std::vector<DistinctName> &distinct = automaton.names.distinct;
+  std::size_t deepest = 0;
+  for (std::size_t d = 0; d < paths.size(); ++d)
+    deepest = std::max<std::size_t>(deepest, distinct[d].length);
+  const std::vector<std::uint32_t> order = by_first_depth(paths, deepest);
+  std::vector<std::uint32_t> active;
+  std::size_t joined = 0;
+  for (std::uint32_t depth = 1; depth <= deepest; ++depth) {
+    for (; joined < order.size() && paths[order[joined]].shared + 1 == depth; ++joined)
+      active.push_back(order[joined]);
+    std::size_t kept = 0;
+    for (const std::uint32_t d : active) {
+      const NamePath &path = paths[d];
+      const std::uint32_t state = path.first_state + depth - path.shared - 1;
+      visit(d, state, depth == path.shared + 1 ? path.parent : state - 1, depth);
+      if (depth < distinct[d].length)
+        active[kept++] = d;
+    }
+    active.resize(kept);
+  }
+}
+
+bool has_output(const LongNameAutomaton &automaton, std::uint32_t state) {
+  return (automaton.output_bits[state / 64] >> (state % 64) & 1U) != 0;
+}
+
+std::size_t output_rank(const LongNameAutomaton &automaton, std::uint32_t state) {
+  const std::uint64_t before =
+      automaton.output_bits[state / 64] & ((std::uint64_t{1} << (state % 64)) - 1);
+  return automaton.outputs_before[state / 64] + static_cast<std::size_t>(std::popcount(before));
+}
+
+// The fallbacks, a depth at a time: a fallback is shallower than its state, so it is complete
+// when its state comes. A state has an output where a name ends in it or its fallback has one.
+void link_states(LongNameAutomaton &automaton, const std::vector<NamePath> &paths) {
+  const std::vector<DistinctName> &distinct = automaton.names.distinct;
+  visit_by_depth(
+      automaton, paths,
+      [&](std::uint32_t d, std::uint32_t state, std::uint32_t parent, std::uint32_t depth) {
+        const std::uint32_t fallback =
+            parent == 0
+                ? 0
+                : step(automaton, automaton.links[parent] & fallback_mask, automaton.bytes[state]);
+        automaton.links[state] |= fallback;
+        if (depth == distinct[d].length || has_output(automaton, fallback))
+          automaton.output_bits[state / 64] |= std::uint64_t{1} << (state % 64);
+      });
+  std::uint32_t count = 0;
+  for (std::size_t word = 0; word < automaton.output_bits.size(); ++word) {
+    automaton.outputs_before[word] = count;
+    count += static_cast<std::uint32_t>(std::popcount(automaton.output_bits[word]));
+  }
+}
+
+// The outputs, a depth at a time: a state's own name, else its fallback's output. A name's next
+// in its chain is the output of its last state's fallback: the longest name it ends in.
+template <typename Output>
+void place_outputs(LongNameAutomaton &automaton, const std::vector<NamePath> &paths,
+                   std::vector<Output> &outputs) {
+  std::vector<DistinctName> &distinct = automaton.names.distinct;
+  outputs.resize(automaton.outputs_before.back() +
+                 static_cast<std::size_t>(std::popcount(automaton.output_bits.back())));
+  visit_by_depth(automaton, paths,
+                 [&](std::uint32_t d, std::uint32_t state, std::uint32_t, std::uint32_t depth) {
+                   const std::uint32_t fallback = automaton.links[state] & fallback_mask;
+                   const bool inherits = has_output(automaton, fallback);
+                   const Output inherited =
+                       inherits ? outputs[output_rank(automaton, fallback)] : Output{0};
+                   if (depth == distinct[d].length) {
+                     distinct[d].next_in_chain =
+                         inherits ? static_cast<std::int32_t>(inherited) : no_name;
+                     outputs[output_rank(automaton, state)] = static_cast<Output>(d);
+                   } else if (inherits) {
+                     outputs[output_rank(automaton, state)] = inherited;
+                   }
+                 });
+}
+
+// The automaton of the set's names, which are `given`'s; the set holds no bytes of its own.
+LongNameAutomaton automaton_of(const std::vector<std::string_view> &given, NameSet set) {
   LongNameAutomaton automaton;
   automaton.names = std::move(set);
-  std::vector<std::int32_t> ends_here;
-  const std::vector<TrieStep> steps =
-      trie_of(automaton.names, ends_here, trie_size(automaton.names));
-  automaton.states.resize(steps.size());
-  automaton.edges.assign(std::bit_ceil(steps.size() * 10 / 7 + 1), EdgeSlot{});
-  for (std::uint32_t state = 1; state < steps.size(); ++state) {
-    add_edge(automaton, steps[state].parent, steps[state].byte, state);
-    automaton.states[state].output = ends_here[state];
-  }
-  for (const std::uint32_t state : by_depth(steps, deepest_of(steps))) {
-    const TrieStep &from = steps[state];
-    AutomatonState &current = automaton.states[state];
-    current.fallback =
-        from.parent == 0 ? 0 : step(automaton, automaton.states[from.parent].fallback, from.byte);
-    const std::int32_t inherited = automaton.states[current.fallback].output;
-    if (current.output == no_name)
-      current.output = inherited;
-    else
-      automaton.names.distinct[static_cast<std::size_t>(current.output)].next_in_chain = inherited;
-  }
+  std::size_t states = 0;
+  std::size_t branches = 0;
+  const std::vector<NamePath> paths = paths_of(given, automaton.names, states, branches);
+  automaton.links.assign(states, 0);
+  automaton.bytes.assign(states, 0);
+  automaton.output_bits.assign(states / 64 + 1, 0);
+  automaton.outputs_before.assign(states / 64 + 1, 0);
+  automaton.branch_edges.assign(std::bit_ceil(branches * 10 / 7 + 1), BranchEdge{});
+  add_names(automaton, given, paths);
+  link_states(automaton, paths);
+  if (paths.size() <= std::numeric_limits<std::uint16_t>::max() + std::size_t{1})
+    place_outputs(automaton, paths, automaton.narrow_outputs);
+  else
+    place_outputs(automaton, paths, automaton.wide_outputs);
   return automaton;
 }
 
@@ -977,13 +1151,14 @@ void find_long_heads(const Search &search, const HeadTable &table) {
 
 // The long names: the automaton reads the text once; at each byte the names that end there are
 // the output of its state and that name's chain.
-void find_long_names(const Search &search, const LongNameAutomaton &automaton) {
+template <typename Output>
+void find_long_names(const Search &search, const LongNameAutomaton &automaton,
+                     const std::vector<Output> &outputs) {
   std::uint32_t state = 0;
   for (const char byte : search.text) {
     state = step(automaton, state, static_cast<unsigned char>(byte));
-    const std::int32_t output = automaton.states[state].output;
-    if (output != no_name)
-      report_chain(search, output);
+    if (has_output(automaton, state))
+      report_chain(search, static_cast<std::int32_t>(outputs[output_rank(automaton, state)]));
   }
 }
 
@@ -1075,9 +1250,11 @@ NameMatcher build_matcher(const std::vector<std::string_view> &names,
     if (long_order.empty()) {
       tables->compared = std::move(all); // every name is compared
     } else {
+      all = NameSet{}; // its copy of the long names' bytes would double what their trie takes
       std::erase_if(order, is_long);
       tables->compared = collect_distinct(names, std::move(order));
-      tables->automaton = automaton_of(collect_distinct(names, std::move(long_order)));
+      tables->automaton =
+          automaton_of(names, collect_distinct(names, std::move(long_order), NameBytes::left_out));
     }
     form_groups(tables->compared);
     tables->head = head_table_of(tables->compared);
@@ -1094,7 +1271,10 @@ std::size_t matcher_bytes(const NameMatcher &matcher) {
          bytes_of(tables.head.heads) + bytes_of(tables.head.short_names) +
          bytes_of(tables.head.shared_lengths) + bytes_of(tables.head.group_keys) +
          bytes_of(tables.head.long_head_filter) + set_bytes(tables.automaton.names) +
-         bytes_of(tables.automaton.states) + bytes_of(tables.automaton.edges);
+         bytes_of(tables.automaton.links) + bytes_of(tables.automaton.bytes) +
+         bytes_of(tables.automaton.output_bits) + bytes_of(tables.automaton.outputs_before) +
+         bytes_of(tables.automaton.narrow_outputs) + bytes_of(tables.automaton.wide_outputs) +
+         bytes_of(tables.automaton.branch_edges);
 }
 
 NameSearch start_search(const NameMatcher &matcher) {
@@ -1121,8 +1301,11 @@ NameSearch start_search(const NameMatcher &matcher) {
   if (!tables.head.short_names.empty())
     find_short_names(compared, tables.head);
   find_long_heads(compared, tables.head);
-  if (!tables.automaton.states.empty())
-    find_long_names(Search{tables.automaton.names, text, search, nullptr}, tables.automaton);
+  const Search long_names{tables.automaton.names, text, search, nullptr};
+  if (!tables.automaton.narrow_outputs.empty())
+    find_long_names(long_names, tables.automaton, tables.automaton.narrow_outputs);
+  else if (!tables.automaton.wide_outputs.empty())
+    find_long_names(long_names, tables.automaton, tables.automaton.wide_outputs);
 }
 
 } // namespace morvane
