@@ -1,7 +1,7 @@
 #include "crossref/references.h"
 
 #include "crossref/label_table.h"
-#include "crossref/matcher.h"
+#include "crossref/matcher/matcher.h"
 #include "files/line_files.h"
 #include "listing/listing_map.h"
 #include "listing/scanner.h"

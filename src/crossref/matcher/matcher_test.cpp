@@ -1,4 +1,4 @@
-#include "crossref/matcher.h"
+#include "crossref/matcher/matcher.h"
 
 #include "support/case_names.h"
 
