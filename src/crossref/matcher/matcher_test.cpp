@@ -1,5 +1,6 @@
 #include "crossref/matcher/matcher.h"
 
+#include "crossref/matcher/matcher_test_support.h"
 #include "support/case_names.h"
 
 #include <gtest/gtest.h>
@@ -16,54 +17,7 @@
 namespace morvane {
 namespace {
 
-// Every test runs with both kinds of matcher: names in one table, and names in a table of their
-// first bytes with an automaton of the long ones (a limit of 0 bytes leaves no room for the one
-// table).
-constexpr std::size_t table_limits[] = {default_dense_table_limit, 0};
-
-const char *kind_of(std::size_t table_limit) {
-  return table_limit == 0 ? "matcher by first bytes" : "one-table matcher";
-}
-
-// The names of `names` that `find_names` reports for `text`, as name texts in the order found.
-std::vector<std::string> found_in(const std::vector<std::string_view> &names, std::string_view text,
-                                  std::size_t table_limit) {
-  const NameMatcher matcher = build_matcher(names, table_limit);
-  NameSearch search = start_search(matcher);
-  find_names(matcher, text, search);
-  std::vector<std::string> texts;
-  for (const int name : found_names(search))
-    texts.emplace_back(names[static_cast<std::size_t>(name)]);
-  return texts;
-}
-
-std::vector<std::string> sorted(std::vector<std::string> texts) {
-  std::sort(texts.begin(), texts.end());
-  return texts;
-}
-
-// The numbers of the names that a plain search finds in `text`, ascending.
-std::vector<int> plainly_found(const std::vector<std::string_view> &names, std::string_view text) {
-  std::vector<int> expected;
-  for (std::size_t name = 0; name < names.size(); ++name)
-    if (!names[name].empty() && text.find(names[name]) != std::string_view::npos)
-      expected.push_back(static_cast<int>(name));
-  return expected;
-}
-
-std::vector<int> found_of(const NameSearch &search) {
-  const std::span<const int> found = found_names(search);
-  return {found.begin(), found.end()};
-}
-
-std::vector<int> sorted(std::vector<int> numbers) {
-  std::sort(numbers.begin(), numbers.end());
-  return numbers;
-}
-
-std::string repeated(std::size_t count, char byte) {
-  return std::string(count, byte);
-}
+using namespace testing;
 
 struct MatchCase {
   const char *what;
@@ -189,20 +143,6 @@ TEST(FindNamesSearchTest, EachTextIsSearchedAfreshThroughTheWrapOfTheStamps) {
   }
 }
 
-// Texts from a small alphabet, so that names share prefixes and suffixes and stand inside each
-// other.
-struct RandomTexts {
-  std::mt19937 random;
-  std::string alphabet;
-
-  std::string next(std::size_t shortest, std::size_t longest) {
-    std::string text(std::uniform_int_distribution<std::size_t>(shortest, longest)(random), ' ');
-    for (char &byte : text)
-      byte = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
-    return text;
-  }
-};
-
 struct AgreementCase {
   const char *what;
   std::string alphabet;
@@ -281,135 +221,6 @@ TEST(FindNamesSearchTest, NamesWithHeadsOfTheirOwnAgreeWithASearchForEachName) {
       ASSERT_EQ(sorted(found_of(search)), plainly_found(names, text)) << "text [" << text << "]";
     }
   }
-}
-
-// 3,000 names A^4 ... A^3003 in lines of 32,000 "A": a head shared by every name, and names
-// that stand at every position. Each line finds them all. The matcher holds the names' bytes
-// and little more: the long names share one path of states.
-TEST(FindNamesSearchTest, NamesOfOneLetterRepeatedAreAllFoundInALongRun) {
-  std::vector<std::string> owned;
-  std::size_t name_bytes = 0;
-  for (std::size_t length = 4; length <= 3003; ++length) {
-    owned.push_back(repeated(length, 'A'));
-    name_bytes += length;
-  }
-  const std::vector<std::string_view> names(owned.begin(), owned.end());
-  for (const std::size_t table_limit : table_limits) {
-    SCOPED_TRACE(kind_of(table_limit));
-    const NameMatcher matcher = build_matcher(names, table_limit);
-    EXPECT_LT(matcher_bytes(matcher), 2 * name_bytes);
-    NameSearch search = start_search(matcher);
-    const std::string text = " " + repeated(32000, 'A') + " ";
-    for (int line = 0; line < 3; ++line) {
-      find_names(matcher, text, search);
-      EXPECT_EQ(found_names(search).size(), names.size());
-    }
-    find_names(matcher, " " + repeated(100, 'A') + " ", search);
-    EXPECT_EQ(sorted(found_of(search)), plainly_found(names, repeated(100, 'A')));
-  }
-}
-
-// Names of `length` bytes from `alphabet`, `count` distinct ones.
-std::vector<std::string> distinct_names(std::size_t count, std::size_t length,
-                                        const std::string &alphabet, unsigned seed) {
-  RandomTexts texts{std::mt19937(seed), alphabet};
-  std::set<std::string> distinct;
-  while (distinct.size() < count)
-    distinct.insert(texts.next(length, length));
-  return {distinct.begin(), distinct.end()};
-}
-
-std::size_t bytes_of_names(const std::vector<std::string> &names) {
-  std::size_t bytes = 0;
-  for (const std::string &name : names)
-    bytes += name.size();
-  return bytes;
-}
-
-// Texts pasted from the names whole, with a byte changed and cut short, as a listing's lines
-// mention its labels; each text's names agree with a plain search for each name.
-void expect_agreement_on_pasted_texts(const std::vector<std::string> &owned,
-                                      std::size_t table_limit) {
-  std::vector<std::string_view> names(owned.begin(), owned.end());
-  names.push_back(names[1]); // a name given twice
-  std::mt19937 random(5);
-  const auto any = [&random](std::size_t count) {
-    return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
-  };
-  const NameMatcher matcher = build_matcher(names, table_limit);
-  NameSearch search = start_search(matcher);
-  for (int text_number = 0; text_number < 100; ++text_number) {
-    std::string text = " ";
-    for (std::size_t pieces = any(4); pieces > 0; --pieces) {
-      std::string piece = owned[any(owned.size())];
-      if (any(3) == 0)
-        piece[any(piece.size())] ^= 1;
-      else if (any(3) == 0)
-        piece = piece.substr(any(piece.size()));
-      text += piece;
-      text += text_number % 2 == 0 ? "" : ",";
-    }
-    find_names(matcher, text, search);
-    ASSERT_EQ(sorted(found_of(search)), plainly_found(names, text)) << "text " << text_number;
-  }
-}
-
-// The hostile shape: distinct names of hundreds of random letters share nothing past their
-// first bytes, so their trie has a state for nearly every byte. The matcher stays within 8
-// bytes a byte of names.
-TEST(LongNamesTest, DistinctLongNamesTakeAtMostEightBytesAByte) {
-  const std::vector<std::string> owned =
-      distinct_names(300, 300, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 3);
-  const std::vector<std::string_view> names(owned.begin(), owned.end());
-  EXPECT_LE(matcher_bytes(build_matcher(names)), 8 * bytes_of_names(owned));
-  for (const std::size_t table_limit : table_limits) {
-    SCOPED_TRACE(kind_of(table_limit));
-    expect_agreement_on_pasted_texts(owned, table_limit);
-  }
-}
-
-// Names of 40 bytes of A with at most one B, and long names of A and B whose every 40 bytes are
-// one of them: nearly every state of the long names' paths ends a name, and has an output.
-TEST(LongNamesTest, NamesEndingAtNearlyEveryStateTakeAtMostEightBytesAByte) {
-  std::vector<std::string> owned;
-  constexpr std::size_t window = 40;
-  for (std::size_t b = 0; b <= window; ++b) {
-    owned.push_back(repeated(window, 'A'));
-    if (b < window)
-      owned.back()[b] = 'B';
-  }
-  std::mt19937 random(9);
-  std::set<std::string> long_names;
-  while (long_names.size() < 300) {
-    std::string name = repeated(400, 'A');
-    for (std::size_t at = std::uniform_int_distribution<std::size_t>(0, window)(random);
-         at < name.size(); at += window + std::uniform_int_distribution<std::size_t>(0, 9)(random))
-      name[at] = 'B';
-    long_names.insert(name);
-  }
-  owned.insert(owned.end(), long_names.begin(), long_names.end());
-  const std::vector<std::string_view> names(owned.begin(), owned.end());
-  EXPECT_LE(matcher_bytes(build_matcher(names, 0)), 8 * bytes_of_names(owned));
-  expect_agreement_on_pasted_texts(owned, 0);
-}
-
-// Past 65,535 distinct long names their outputs take 32 bits: names of 33 bytes that differ in
-// their last four.
-TEST(LongNamesTest, MoreDistinctNamesThanSixteenBitsNumberAreAllFound) {
-  std::vector<std::string> owned;
-  const std::string digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  for (std::size_t number = 0; owned.size() < 65'600; ++number) {
-    std::string name = repeated(29, 'L');
-    for (std::size_t place = 0, rest = number; place < 4; ++place, rest /= digits.size())
-      name += digits[rest % digits.size()];
-    owned.push_back(name);
-  }
-  const std::vector<std::string_view> names(owned.begin(), owned.end());
-  const NameMatcher matcher = build_matcher(names, 0);
-  NameSearch search = start_search(matcher);
-  const std::string text = " " + owned[0] + "," + owned[65'599] + "+" + owned[40'000] + "L ";
-  find_names(matcher, text, search);
-  EXPECT_EQ(sorted(found_of(search)), (std::vector<int>{0, 40'000, 65'599}));
 }
 
 TEST(BuildMatcherTest, ThirtyThousandTenCharacterNamesTakeAFewMegabytes) {
