@@ -149,9 +149,10 @@ void add_head(HeadTable &table, const NameSet &set, std::uint32_t first_distinct
   table.has_three_byte_heads = table.has_three_byte_heads || length == three_bytes;
 }
 
+// Compared as the numbers of their heads: bytes past a head's end count as 0, and the lengths
+// are equal.
 bool same_head(std::string_view a, std::string_view b) {
-  return head_length(a) == head_length(b) &&
-         a.substr(0, head_length(a)) == b.substr(0, head_length(b));
+  return head_length(a) == head_length(b) && head_bytes(a, 0) == head_bytes(b, 0);
 }
 
 // Names with one head stand together in byte order; within a group the names that are prefixes
