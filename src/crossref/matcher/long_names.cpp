@@ -125,32 +125,44 @@ std::vector<std::uint32_t> by_first_depth(const std::vector<NamePath> &paths, st
   return order;
 }
 
-// The states of the trie a depth at a time, as `visit(name, state, parent, depth)`: the names
-// with states at the depth are kept in a list, which a name joins at its first state's depth and
-// leaves after its last, so that no list of states is made.
-template <typename Visit>
-void visit_by_depth(const LongNameAutomaton &automaton, const std::vector<NamePath> &paths,
-                    Visit visit) {
-  const std::vector<DistinctName> &distinct = automaton.names.distinct;
-  std::size_t deepest = 0;
+// A walk over the trie's states a depth at a time, in order of depth: the names with states at
+// the depth are kept in a list, which a name joins at its first state's depth and leaves after
+// its last, so that no list of states is made.
+struct DepthWalk {
+  std::vector<std::uint32_t> order; // the distinct names by the depth their states begin at
+  std::size_t joined = 0;           // of `order`, those that joined the list
+  std::vector<std::uint32_t> names; // the names with a state at `depth`
+  std::uint32_t depth = 0;
+  std::uint32_t deepest = 0;
+};
+
+DepthWalk start_walk(const std::vector<NamePath> &paths, const NameSet &set) {
+  DepthWalk walk;
   for (std::size_t d = 0; d < paths.size(); ++d)
-    deepest = std::max<std::size_t>(deepest, distinct[d].length);
-  const std::vector<std::uint32_t> order = by_first_depth(paths, deepest);
-  std::vector<std::uint32_t> active;
-  std::size_t joined = 0;
-  for (std::uint32_t depth = 1; depth <= deepest; ++depth) {
-    for (; joined < order.size() && paths[order[joined]].shared + 1 == depth; ++joined)
-      active.push_back(order[joined]);
-    std::size_t kept = 0;
-    for (const std::uint32_t d : active) {
-      const NamePath &path = paths[d];
-      const std::uint32_t state = path.first_state + depth - path.shared - 1;
-      visit(d, state, depth == path.shared + 1 ? path.parent : state - 1, depth);
-      if (depth < distinct[d].length)
-        active[kept++] = d;
-    }
-    active.resize(kept);
-  }
+    walk.deepest = std::max(walk.deepest, set.distinct[d].length);
+  walk.order = by_first_depth(paths, walk.deepest);
+  return walk;
+}
+
+// Goes on to the next depth: false past the deepest.
+bool next_depth(DepthWalk &walk, const std::vector<NamePath> &paths, const NameSet &set) {
+  if (walk.depth == walk.deepest)
+    return false;
+  ++walk.depth;
+  std::erase_if(walk.names, [&](std::uint32_t d) { return set.distinct[d].length < walk.depth; });
+  for (; walk.joined < walk.order.size() && paths[walk.order[walk.joined]].shared < walk.depth;
+       ++walk.joined)
+    walk.names.push_back(walk.order[walk.joined]);
+  return true;
+}
+
+// The state of a name's path at `depth`, a depth its own states hold.
+std::uint32_t state_at(const NamePath &path, std::uint32_t depth) {
+  return path.first_state + depth - path.shared - 1;
+}
+
+std::uint32_t parent_at(const NamePath &path, std::uint32_t depth) {
+  return depth == path.shared + 1 ? path.parent : state_at(path, depth) - 1;
 }
 
 bool has_output(const LongNameAutomaton &automaton, std::uint32_t state) {
@@ -166,18 +178,20 @@ std::size_t output_rank(const LongNameAutomaton &automaton, std::uint32_t state)
 // The fallbacks, a depth at a time: a fallback is shallower than its state, so it is complete
 // when its state comes. A state has an output where a name ends in it or its fallback has one.
 void link_states(LongNameAutomaton &automaton, const std::vector<NamePath> &paths) {
-  const std::vector<DistinctName> &distinct = automaton.names.distinct;
-  visit_by_depth(
-      automaton, paths,
-      [&](std::uint32_t d, std::uint32_t state, std::uint32_t parent, std::uint32_t depth) {
-        const std::uint32_t fallback =
-            parent == 0
-                ? 0
-                : step(automaton, automaton.links[parent] & fallback_mask, automaton.bytes[state]);
-        automaton.links[state] |= fallback;
-        if (depth == distinct[d].length || has_output(automaton, fallback))
-          automaton.output_bits[state / 64] |= std::uint64_t{1} << (state % 64);
-      });
+  const NameSet &set = automaton.names;
+  for (DepthWalk walk = start_walk(paths, set); next_depth(walk, paths, set);) {
+    for (const std::uint32_t d : walk.names) {
+      const std::uint32_t state = state_at(paths[d], walk.depth);
+      const std::uint32_t parent = parent_at(paths[d], walk.depth);
+      const std::uint32_t fallback =
+          parent == 0
+              ? 0
+              : step(automaton, automaton.links[parent] & fallback_mask, automaton.bytes[state]);
+      automaton.links[state] |= fallback;
+      if (walk.depth == set.distinct[d].length || has_output(automaton, fallback))
+        automaton.output_bits[state / 64] |= std::uint64_t{1} << (state % 64);
+    }
+  }
   std::uint32_t count = 0;
   for (std::size_t word = 0; word < automaton.output_bits.size(); ++word) {
     automaton.outputs_before[word] = count;
@@ -190,23 +204,23 @@ void link_states(LongNameAutomaton &automaton, const std::vector<NamePath> &path
 template <typename Output>
 void place_outputs(LongNameAutomaton &automaton, const std::vector<NamePath> &paths,
                    std::vector<Output> &outputs) {
-  std::vector<DistinctName> &distinct = automaton.names.distinct;
+  NameSet &set = automaton.names;
   outputs.resize(automaton.outputs_before.back() +
                  static_cast<std::size_t>(std::popcount(automaton.output_bits.back())));
-  visit_by_depth(automaton, paths,
-                 [&](std::uint32_t d, std::uint32_t state, std::uint32_t, std::uint32_t depth) {
-                   const std::uint32_t fallback = automaton.links[state] & fallback_mask;
-                   const bool inherits = has_output(automaton, fallback);
-                   const Output inherited =
-                       inherits ? outputs[output_rank(automaton, fallback)] : Output{0};
-                   if (depth == distinct[d].length) {
-                     distinct[d].next_in_chain =
-                         inherits ? static_cast<std::int32_t>(inherited) : no_name;
-                     outputs[output_rank(automaton, state)] = static_cast<Output>(d);
-                   } else if (inherits) {
-                     outputs[output_rank(automaton, state)] = inherited;
-                   }
-                 });
+  for (DepthWalk walk = start_walk(paths, set); next_depth(walk, paths, set);) {
+    for (const std::uint32_t d : walk.names) {
+      const std::uint32_t state = state_at(paths[d], walk.depth);
+      const std::uint32_t fallback = automaton.links[state] & fallback_mask;
+      const bool inherits = has_output(automaton, fallback);
+      const Output inherited = inherits ? outputs[output_rank(automaton, fallback)] : Output{0};
+      if (walk.depth == set.distinct[d].length) {
+        set.distinct[d].next_in_chain = inherits ? static_cast<std::int32_t>(inherited) : no_name;
+        outputs[output_rank(automaton, state)] = static_cast<Output>(d);
+      } else if (inherits) {
+        outputs[output_rank(automaton, state)] = inherited;
+      }
+    }
+  }
 }
 
 } // namespace
