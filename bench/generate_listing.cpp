@@ -36,7 +36,7 @@ struct Options {
   std::uint64_t seed = 1;
   long line_min = 0; // when set, code lines name labels until their length lies in min..max
   long line_max = 0;
-  std::string prefix; // when set, the names are the prefix and a four-digit number from 0001
+  std::string prefix;  // when set, the names are the prefix and a four-digit number from 0001
   char one_letter = 0; // when set, the names are this letter repeated, one name of each length
   std::string output_path;
   std::string names_path;
