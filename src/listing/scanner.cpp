@@ -121,8 +121,8 @@ namespace {
 } // namespace
 
 // A line of 18 characters or fewer has no number field: only the marker is looked for, and in
-// most such lines it does not fit (the size series' 10 MB listing: 242.8 M instructions a run
-// before, 218.5 M after).
+// most such lines it does not fit (workload 3-10: 242.8 M instructions a run before, 218.5 M
+// after).
 void scan_listing_line(std::string_view line, ScannerValues &values, KeptTexts kept) {
   values.is_label = false;
   values.is_numbered = false;

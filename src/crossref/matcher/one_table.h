@@ -12,12 +12,17 @@
 
 namespace morvane::matching {
 
-// Every name in one automaton held as one table, where that table is small: a row per state, a
-// column per class of bytes (class 0 the bytes that no name holds), each entry the first entry of
-// the row of the state that a byte of that class leads to, and after the columns the longest
-// distinct name that the state's path ends in. The rows of the states that end a name come last,
-// so that one comparison per byte of the text tells whether a name ends there. Empty when the
-// table would be too large; the head table and the long names' automaton are used then.
+// Every name in one automaton held as one table, where that table is small: a row per state of
+// `output_column` + 1 entries, row r beginning at entry r * (output_column + 1):
+//
+//   rows[row + class]          the first entry of the row of the state that a byte of that class
+//                              leads to (class 0 the bytes that no name holds)
+//   rows[row + output_column]  the longest distinct name that the state's path ends in, all ones
+//                              for none
+//
+// The rows of the states that end a name come last, from `first_output_row` on, so that one
+// comparison per byte of the text tells whether a name ends there. Empty when the table would
+// be too large; the head table and the long names' automaton are used then.
 struct OneTable {
   NameSet names;
   std::array<std::uint16_t, 256> byte_class{}; // 257 classes where names hold every byte
