@@ -23,6 +23,8 @@
 namespace morvane::testing {
 namespace {
 
+using testing::PrintTo;
+
 using Files = std::map<std::string, std::string>;
 
 // Numbers restarting as after an included file, so the listing is renumbered.
@@ -179,10 +181,6 @@ struct RaceCase {
   bool listing_elsewhere; // on another file system, so that the text is copied there
 };
 
-void PrintTo(const RaceCase &c, std::ostream *out) {
-  *out << c.what;
-}
-
 // What another program puts at the scratch file's name, by a rename over it as one step.
 void plant(Planted planted, const std::string &scratch, const std::string &victim) {
   const std::string made = scratch + ".planted";
@@ -261,10 +259,6 @@ struct SaveCase {
   void (*save)(const std::string &listing);
   std::string saved; // the listing as the other program leaves it
 };
-
-void PrintTo(const SaveCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 const std::string edited_listing =
     crlf_lines({listing_line(1, "START NOP"), listing_line(2, "JMP START")}) + summary_line();
@@ -356,10 +350,6 @@ struct OwnerCase {
   gid_t group_after;
   mode_t mode_after;
 };
-
-void PrintTo(const OwnerCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class RenumberedListingOwner : public ::testing::TestWithParam<OwnerCase> {};
 

@@ -299,4 +299,9 @@ void forget_scratch_files() noexcept {
   host_release_interruptions();
 }
 
+void reset_files() noexcept {
+  close_all_quietly();
+  forget_scratch_files();
+}
+
 } // namespace morvane

@@ -36,4 +36,8 @@ void remove_scratch_files_at_interruption() noexcept;
 // a scratch file that a failure left behind holds what was written.
 void forget_scratch_files() noexcept;
 
+// The files' reset for a new run: every line file closed, what it held unwritten dropped, and
+// no scratch file left for an interruption to remove.
+void reset_files() noexcept;
+
 } // namespace morvane

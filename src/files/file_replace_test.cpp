@@ -1,5 +1,6 @@
 #include "files/file_replace.h"
 
+#include "driver/run_state.h"
 #include "files/host_files.h"
 #include "files/line_files.h"
 #include "support/case_names.h"
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 
 using testing::failure_raised_by;
 using testing::names_in;
+using testing::PrintTo;
 using testing::read_file;
 using testing::write_file;
 
@@ -39,10 +41,7 @@ bool has_mode_bits() {
 // Every test works in a fresh directory, which is the working directory of its paths.
 class FileReplaceTest : public ::testing::Test {
 protected:
-  void TearDown() override {
-    close_all_quietly();
-    forget_scratch_files();
-  }
+  void TearDown() override { reset_run_state(); }
 
   // Writes `text` through a scratch file made in `in`; the scratch file, detached and still
   // open, as the renumbering leaves it for the replace.
@@ -92,10 +91,6 @@ struct TakenNameCase {
   bool is_link;
   const char *in; // the scratch file's directory, "" for the working one
 };
-
-void PrintTo(const TakenNameCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class ScratchNames : public FileReplaceTest, public ::testing::WithParamInterface<TakenNameCase> {};
 
@@ -226,10 +221,6 @@ struct TargetCase {
   void (*change)(const fs::path &directory); // after the read, before the replace
   int failure_number;
 };
-
-void PrintTo(const TargetCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class ReplaceTargets : public FileReplaceTest, public ::testing::WithParamInterface<TargetCase> {};
 

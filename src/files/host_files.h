@@ -1,7 +1,9 @@
 #pragma once
 
-// The host's file system: the only code that knows which host the tool runs on. Each host has
-// its own implementation beside this header (host_files_posix.cpp, host_files_win32.cpp).
+// The host's file system: one of the three seams below which alone the host is known (the others
+// are console/host_console.h and driver/host_start.h). Each host has its own implementation
+// beside this header (host_files_posix.cpp, host_files_win32.cpp; WebAssembly takes the POSIX one
+// with the calls of host_files_wasm.js).
 //
 // Paths are given as `resolve_path` returns them; a relative one is taken from the working
 // directory. No operation raises a failure: each returns 0, or the failure number that the

@@ -24,6 +24,8 @@
 namespace morvane {
 namespace {
 
+using testing::PrintTo;
+
 namespace fs = std::filesystem;
 
 // A fresh working directory with a file and a directory.
@@ -51,10 +53,6 @@ struct ErrorCase {
   int error_number;
   int failure_number;
 };
-
-void PrintTo(const ErrorCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class FailureNumbers : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -136,10 +134,6 @@ struct RenameWay {
   const char *what;
   bool by_link;
 };
-
-void PrintTo(const RenameWay &way, std::ostream *out) {
-  *out << way.what;
-}
 
 class RenameWaysTest : public HostFilesPosixTest, public ::testing::WithParamInterface<RenameWay> {
 protected:
