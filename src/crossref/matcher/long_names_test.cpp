@@ -18,7 +18,7 @@ using namespace testing;
 // 3,000 names A^4 ... A^3003 in lines of 32,000 "A": a head shared by every name, and names
 // that stand at every position. Each line finds them all. The matcher holds the names' bytes
 // and little more: the long names share one path of states.
-TEST(FindNamesSearchTest, NamesOfOneLetterRepeatedAreAllFoundInALongRun) {
+TEST(LongNamesTest, NamesOfOneLetterRepeatedAreAllFoundInALongRun) {
   std::vector<std::string> owned;
   std::size_t name_bytes = 0;
   for (std::size_t length = 4; length <= 3003; ++length) {
