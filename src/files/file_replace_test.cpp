@@ -202,6 +202,26 @@ TEST_F(FileReplaceTest, ReplacesInPlaceKeepingTheMode) {
   EXPECT_EQ(names_in(directory), std::set<std::string>{"prog.lst"});
 }
 
+// The replace compares the file it holds open with what a name holds now: the open file's
+// status must be its own, not that of whatever its old name holds by then.
+TEST_F(FileReplaceTest, AnOpenFilesStatusIsItsOwnAfterAnotherFileTookItsName) {
+  NewFile scratch = write_scratch("", "new listing");
+  fs::rename(directory / "TEMP.TXT", directory / "moved.txt");
+  write_file(directory / "TEMP.TXT", "another file");
+  HostStatus open;
+  HostStatus named;
+  HostStatus moved;
+  ASSERT_EQ(host_status(scratch.file, open), 0);
+  ASSERT_EQ(host_path_status("TEMP.TXT", Links::not_followed, named), 0);
+  ASSERT_EQ(host_path_status("moved.txt", Links::not_followed, moved), 0);
+  EXPECT_EQ(open.identity, moved.identity);
+  EXPECT_NE(open.identity, named.identity);
+  EXPECT_EQ(open.size, 11);
+  EXPECT_FALSE(host_names_open_file("TEMP.TXT", scratch.file));
+  EXPECT_TRUE(host_names_open_file("moved.txt", scratch.file));
+  EXPECT_EQ(host_close(scratch.file), 0);
+}
+
 TEST_F(FileReplaceTest, ReadOnlyTargetFails75KeepingBoth) {
   write_file(directory / "prog.lst", "old listing");
   testing::make_read_only((directory / "prog.lst").string());
