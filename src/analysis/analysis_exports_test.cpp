@@ -28,9 +28,9 @@ TEST(AnalysisExportsTest, GiveTheUsesAsRowsAndTheLabelsAsJson) {
 
   ASSERT_EQ(morvane_find_uses(), 1U);
   static_cast<void>(set_working_directory(""));
-  // The bytes the page reads: line index 2, entry 1, column 28, length 4, "other", whole, in the
+  // The bytes the page reads: line index 2, entry 1, column 28, length 4, a call, whole, in the
   // report.
-  const unsigned char row[16] = {2, 0, 0, 0, 1, 0, 0, 0, 28, 0, 4, 0, 8, 1, 1, 0};
+  const unsigned char row[16] = {2, 0, 0, 0, 1, 0, 0, 0, 28, 0, 4, 0, 0, 1, 1, 0};
   EXPECT_EQ(std::memcmp(morvane_uses(), row, sizeof row), 0);
   EXPECT_EQ(std::string(morvane_analysed_labels_json()),
             "{\"labels\":["

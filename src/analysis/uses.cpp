@@ -1,5 +1,6 @@
 #include "analysis/uses.h"
 
+#include "analysis/use_kinds.h"
 #include "crossref/definitions.h"
 #include "crossref/label_table.h"
 #include "crossref/matcher.h"
@@ -15,9 +16,6 @@
 namespace morvane {
 
 namespace {
-
-constexpr std::array<std::string_view, 9> use_kind_names = {
-    "call", "jump", "conditional", "write", "read", "address", "data", "expression", "other"};
 
 // The renumbering writes a number from 10,000 on as "%" and five digits in characters 19 to 24,
 // which moves the rest of the line two places right; no later pass reads such a line as
@@ -152,6 +150,7 @@ struct UsesSearch {
   NameMatcher matcher;
   NameSearch search;
   Text search_text;
+  std::vector<bool> names_data; // per entry, whether it is a label of data
   int report_entries = 0;
   // Per entry of the label table, the position of its references the next use should be at.
   std::vector<int> next_reference;
@@ -179,6 +178,7 @@ UsesSearch start_search(const std::vector<AnalysedLabel> &labels) {
     const AnalysedLabel &label = labels[k];
     const bool searched = label.name_entry == k + 1 && can_be_found(label.name);
     uses.names.push_back(searched ? std::string_view(label.name) : "");
+    uses.names_data.push_back(label.kind == data_kind);
     uses.report_entries += label.in_report ? 1 : 0;
   }
   uses.matcher = build_matcher(uses.names);
@@ -218,20 +218,26 @@ void add_line_uses(UsesSearch &uses, const ListingLine &line, std::vector<Use> &
   const std::string_view searched = past_report ? std::string_view(fitted) : line.text;
   build_search_text(searched, uses.search_text);
   const std::string_view text = uses.search_text;
-  const std::size_t start =
-      search_text_start(searched, text) + (past_report ? past_report_shift : 0);
+  const std::size_t start = search_text_start(searched, text);
+  const std::size_t shift = past_report ? past_report_shift : 0;
   find_names(uses.matcher, text, uses.search);
+  if (found_names(uses.search).empty())
+    return;
+  const LineInstruction instruction = find_line_instruction(searched);
   const std::size_t first = found.size();
   for (const int name_index : found_names(uses.search)) {
     const int entry = name_index + 1;
     const std::string_view name = uses.names[static_cast<std::size_t>(name_index)];
     const bool in_report = !past_report && is_reported(uses, entry, line.number);
+    const bool names_data = uses.names_data[static_cast<std::size_t>(name_index)];
     for (std::size_t at = text.find(name); at != std::string_view::npos;
-         at = text.find(name, at + name.size()))
+         at = text.find(name, at + name.size())) {
+      const UseKind kind = find_use_kind(searched, instruction, start + at, names_data);
       found.push_back({line.index, static_cast<std::uint32_t>(entry),
-                       static_cast<std::uint16_t>(start + at),
-                       static_cast<std::uint16_t>(name.size()), UseKind::other,
+                       static_cast<std::uint16_t>(start + shift + at),
+                       static_cast<std::uint16_t>(name.size()), kind,
                        !touches_name_byte(text, at, name.size()), in_report});
+    }
   }
   std::sort(found.begin() + static_cast<std::ptrdiff_t>(first), found.end(),
             [](const Use &a, const Use &b) {
@@ -255,10 +261,6 @@ std::vector<Use> find_label_uses(const std::vector<AnalysedLabel> &labels) {
 }
 
 } // namespace
-
-std::string_view use_kind_name(UseKind kind) {
-  return use_kind_names[static_cast<std::size_t>(kind)];
-}
 
 bool is_name_byte(char byte) {
   return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||

@@ -8,6 +8,7 @@
 // with the run's label table, and keeps the table; `morvane_uses` then gives the uses as rows of
 // bytes laid out as `Use` below, and `morvane_analysed_labels_json` the labels they name.
 
+#include "listing/instruction_forms.h"
 #include "text/numbers.h"
 #include "text/text_ops.h"
 
@@ -17,23 +18,6 @@
 #include <vector>
 
 namespace morvane {
-
-// What a use of a label does, from the instruction on its line; `other` where the tool cannot
-// tell.
-enum class UseKind : std::uint8_t {
-  call,
-  jump,
-  conditional,
-  write,
-  read,
-  address,
-  data,
-  expression,
-  other,
-};
-
-// The kind's name as the page and the exports write it: "call", "jump", ...
-std::string_view use_kind_name(UseKind kind);
 
 // One occurrence of a label's name in a line's search text (the source in capitals after the
 // first word, before the comment). A name given to several entries has one use at each place,

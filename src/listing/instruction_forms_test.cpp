@@ -1,0 +1,29 @@
+#include "listing/instruction_forms.h"
+
+#include "listing/mnemonics.h"
+
+#include <gtest/gtest.h>
+
+namespace morvane {
+namespace {
+
+TEST(InstructionFormsTest, EveryWordOfTheMnemonicTableHasAForm) {
+  load_mnemonics();
+  for (const std::string_view word : mnemonic_table.words)
+    EXPECT_NE(find_instruction_form(word), nullptr) << word;
+}
+
+TEST(InstructionFormsTest, NoOtherWordHasOne) {
+  for (const std::string_view word : {"mov", "Mov", "PROC", "DD", "END", "=", "", "MOVX", "MO"})
+    EXPECT_EQ(find_instruction_form(word), nullptr) << word;
+}
+
+TEST(InstructionFormsTest, KindsHaveTheirNames) {
+  EXPECT_EQ(use_kind_name(UseKind::call), "call");
+  EXPECT_EQ(use_kind_name(UseKind::conditional), "conditional");
+  EXPECT_EQ(use_kind_name(UseKind::expression), "expression");
+  EXPECT_EQ(use_kind_name(UseKind::other), "other");
+}
+
+} // namespace
+} // namespace morvane
