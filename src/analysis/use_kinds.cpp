@@ -1,6 +1,6 @@
 #include "analysis/use_kinds.h"
 
-#include "analysis/uses.h"
+#include "analysis/words.h"
 #include "listing/scanner.h"
 #include "text/text_ops.h"
 
@@ -47,35 +47,6 @@ Operand find_operand(std::string_view line, const LineInstruction &instruction,
   }
   operand.end = std::min(operands.find(',', column), operands.size());
   return operand;
-}
-
-bool equal_in_capitals(std::string_view text, std::string_view capitals) {
-  return text.size() == capitals.size() &&
-         std::equal(
-             text.begin(), text.end(), capitals.begin(),
-             [](char a, char b) {
-               return upper_case_byte(static_cast<unsigned char>(a)) ==
-                      static_cast<unsigned char>(b);
-             });
-}
-
-// The words of `text`, runs of name characters, in order.
-struct WordReading {
-  std::string_view text;
-  std::size_t at = 0;
-};
-
-bool next_word(WordReading &reading, std::string_view &word) {
-  const std::string_view text = reading.text;
-  std::size_t start = reading.at;
-  while (start < text.size() && !is_name_byte(text[start]))
-    ++start;
-  std::size_t end = start;
-  while (end < text.size() && is_name_byte(text[end]))
-    ++end;
-  reading.at = end;
-  word = text.substr(start, end - start);
-  return !word.empty();
 }
 
 bool takes_address(std::string_view before_name) {

@@ -1,6 +1,7 @@
 #include "analysis/uses.h"
 
 #include "analysis/use_kinds.h"
+#include "analysis/words.h"
 #include "crossref/definitions.h"
 #include "crossref/label_table.h"
 #include "crossref/matcher.h"
@@ -72,9 +73,10 @@ bool next_line(ListingWalk &walk, ListingLine &line) {
   if (walk.summary_read)
     return false;
   line.text = read_checked_line(walk.listing);
-  line.index = walk.lines_read++;
-  walk.summary_read = find_summary(line.text) >= summary_threshold;
+  line.index = walk.lines_read;
   const LineNumber number = read_line_number(line.text);
+  ++walk.lines_read;
+  walk.summary_read = find_summary(line.text) >= summary_threshold;
   line.form = number.is_numbered ? LineForm::numbered : LineForm::unnumbered;
   line.number = number.value;
   if (number.is_numbered && number.value > 0)
@@ -102,11 +104,17 @@ bool scan_label(std::string_view line, ScannerValues &values) {
   return values.is_label;
 }
 
+// Whether a label line closes a procedure: its second word, in capitals, is ENDP.
+bool ends_procedure(std::string_view rest_text) {
+  return equal_in_capitals(second_word(rest_text), "ENDP");
+}
+
 // The label table's entries, each with the line that defines it, and the labels of the lines
-// past 9,999 after them.
-std::vector<AnalysedLabel> find_labels() {
+// past 9,999 after them; the lines read.
+void find_labels(UsesTable &table) {
   const int entries = std::min<int>(scanner.label_count, label_table.capacity);
-  std::vector<AnalysedLabel> labels(static_cast<std::size_t>(std::max(entries, 0)));
+  std::vector<AnalysedLabel> &labels = table.labels;
+  labels.resize(static_cast<std::size_t>(std::max(entries, 0)));
   for (int entry = 1; entry <= entries; ++entry) {
     AnalysedLabel &label = labels[entry_index(entry)];
     label.name = label_table.label_name[entry_index(entry)];
@@ -114,24 +122,27 @@ std::vector<AnalysedLabel> find_labels() {
     label.line_number = label_table.definition_line[entry_index(entry)];
     label.in_report = true;
   }
+  ListingWalk walk;
   try {
-    ListingWalk walk = start_walk();
+    walk = start_walk();
     ScannerValues values;
     int label_lines = 0;
     for (ListingLine line; next_line(walk, line);) {
       if (line.form == LineForm::numbered && scan_label(line.text, values) &&
-          ++label_lines <= entries)
+          ++label_lines <= entries) {
         labels[entry_index(label_lines)].line_index = line.index;
+        labels[entry_index(label_lines)].ends_procedure = ends_procedure(values.rest_text);
+      }
       if (line.form != LineForm::past_report || !scan_label(as_fitted(line.text), values))
         continue;
-      labels.push_back(
-          {values.first_word, classify_label(values.rest_text), line.index, line.number, false});
+      labels.push_back({values.first_word, classify_label(values.rest_text), line.index,
+                        line.number, false, ends_procedure(values.rest_text)});
     }
   } catch (const RunTimeFailure &) {
     // The labels up to the line the passes fail on, as they would be.
   }
   close_all_quietly();
-  return labels;
+  table.line_count = walk.lines_read;
 }
 
 // A name holding a byte that upper-casing changes never stands in an upper-cased text.
@@ -262,14 +273,9 @@ std::vector<Use> find_label_uses(const std::vector<AnalysedLabel> &labels) {
 
 } // namespace
 
-bool is_name_byte(char byte) {
-  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-         (byte >= '0' && byte <= '9') || byte == '_' || byte == '?' || byte == '@' || byte == '$';
-}
-
 UsesTable find_uses() {
   UsesTable table;
-  table.labels = find_labels();
+  find_labels(table);
   find_name_entries(table.labels);
   table.uses = find_label_uses(table.labels);
   return table;

@@ -57,6 +57,7 @@ struct AnalysedLabel {
   std::uint32_t line_index = 0; // of the defining line, as `Use::line_index`
   Integer line_number = 0;      // as the report gives it; past 9,999 the number after the "%"
   bool in_report = false;       // one of the label table's entries
+  bool ends_procedure = false;  // its line is NAME ENDP
   std::uint32_t name_entry = 0; // the first entry of this name, which its uses name
 };
 
@@ -67,11 +68,9 @@ struct UsesTable {
   std::vector<AnalysedLabel> labels;
   // In listing order; on one line by column, then the shorter name first.
   std::vector<Use> uses;
+  // The lines read, through the summary line or up to the line the passes fail on.
+  std::uint32_t line_count = 0;
 };
-
-// Whether `byte` may stand in a name for the assembler: a letter, a digit, or one of "_?@$". A
-// name that one of these touches is part of a longer word.
-bool is_name_byte(char byte);
 
 // The uses of the last run's labels in its listing (`listing_name`, the renumbered one when the
 // run renumbered it), from its first line through the summary line. Reads the label table as the
