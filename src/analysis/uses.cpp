@@ -104,6 +104,17 @@ bool scan_label(std::string_view line, ScannerValues &values) {
   return values.is_label;
 }
 
+LineCode line_code_of(const ListingLine &line) {
+  if (line.form == LineForm::unnumbered)
+    return LineCode::none;
+  const InstructionForm *form =
+      find_line_instruction(line.form == LineForm::past_report ? as_fitted(line.text) : line.text)
+          .form;
+  if (form == nullptr || !form->is_code)
+    return LineCode::none;
+  return form->ends_flow ? LineCode::flow_end : LineCode::instruction;
+}
+
 // Whether a label line closes a procedure: its second word, in capitals, is ENDP.
 bool ends_procedure(std::string_view rest_text) {
   return equal_in_capitals(second_word(rest_text), "ENDP");
@@ -128,6 +139,7 @@ void find_labels(UsesTable &table) {
     ScannerValues values;
     int label_lines = 0;
     for (ListingLine line; next_line(walk, line);) {
+      table.line_code.push_back(line_code_of(line));
       if (line.form == LineForm::numbered && scan_label(line.text, values) &&
           ++label_lines <= entries) {
         labels[entry_index(label_lines)].line_index = line.index;

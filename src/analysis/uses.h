@@ -61,6 +61,13 @@ struct AnalysedLabel {
   std::uint32_t name_entry = 0; // the first entry of this name, which its uses name
 };
 
+// What a line holds for the flow of the code.
+enum class LineCode : std::uint8_t {
+  none,        // no instruction of the 8086 or 8087
+  instruction, // one that the next line's follows
+  flow_end,    // a jump or return: the next line's is not run after it
+};
+
 // The labels and their uses in one listing.
 struct UsesTable {
   // Entry n at index n - 1: the label table's entries 1 to `label_count` first, in their order,
@@ -70,6 +77,8 @@ struct UsesTable {
   std::vector<Use> uses;
   // The lines read, through the summary line or up to the line the passes fail on.
   std::uint32_t line_count = 0;
+  // Per line index, its instruction for the flow of the code.
+  std::vector<LineCode> line_code;
 };
 
 // The uses of the last run's labels in its listing (`listing_name`, the renumbered one when the

@@ -28,7 +28,6 @@ constexpr UseKind read = UseKind::read;
 constexpr UseKind address = UseKind::address;
 constexpr UseKind data = UseKind::data;
 constexpr UseKind expression = UseKind::expression;
-constexpr UseKind other = UseKind::other;
 
 // The destination written, the sources read: moves, arithmetic and logic, the shifts and
 // rotates (their count read), the string stores, the ports.
@@ -49,12 +48,12 @@ constexpr std::string_view all_written[] = {
 // Every operand read: comparisons and tests, multiplication and division, PUSH, the string
 // loads and scans, INT and RET's counts, the 8087 loads and operations on memory.
 constexpr std::string_view all_read[] = {
-    "CMP",   "CMPB",   "CMPW",  "CMPS",   "CMPSB", "CMPSW", "TEST",  "TESTB", "TESTW",  "DIV",
-    "DIVB",  "DIVW",   "IDIV",  "IDIVB",  "IDIVW", "IMUL",  "IMULB", "IMULW", "MUL",    "MULB",
-    "MULW",  "PUSH",   "LODS",  "LODSB",  "LODSW", "SCAS",  "SCASB", "SCASW", "XLAT",   "INT",
-    "RET",   "RETN",   "RETF",  "FADD",   "FDIV",  "FDIVR", "FIADD", "FIDIV", "FIDIVR", "FIMUL",
-    "FISUB", "FISUBR", "FMUL",  "FSUB",   "FSUBR", "FBLD",  "FILD",  "FLD",   "FCOM",   "FCOMP",
-    "FICOM", "FICOMP", "FLDCW", "FLDENV", "FRSTOR"};
+    "CMP",   "CMPB",  "CMPW",   "CMPS",   "CMPSB", "CMPSW",  "TEST",  "TESTB", "TESTW",
+    "DIV",   "DIVB",  "DIVW",   "IDIV",   "IDIVB", "IDIVW",  "IMUL",  "IMULB", "IMULW",
+    "MUL",   "MULB",  "MULW",   "PUSH",   "LODS",  "LODSB",  "LODSW", "SCAS",  "SCASB",
+    "SCASW", "XLAT",  "INT",    "FADD",   "FDIV",  "FDIVR",  "FIADD", "FIDIV", "FIDIVR",
+    "FIMUL", "FISUB", "FISUBR", "FMUL",   "FSUB",  "FSUBR",  "FBLD",  "FILD",  "FLD",
+    "FCOM",  "FCOMP", "FICOM",  "FICOMP", "FLDCW", "FLDENV", "FRSTOR"};
 
 // The register written, the memory's address taken (LDS and LES load the pointer there).
 constexpr std::string_view address_taken[] = {"LEA", "LDS", "LES"};
@@ -77,9 +76,16 @@ constexpr std::string_view prefixes[] = {"LOCK", "REP", "REPE", "REPNE", "REPNZ"
 
 // No operand, or none that names memory: SEG's is a segment register.
 constexpr std::string_view without_memory_operands[] = {
-    "AAA",  "AAD",  "AAM",   "AAS",  "CBW",  "CWD",  "DAA", "DAS",  "LAHF",
-    "SAHF", "POPF", "PUSHF", "CLC",  "CLD",  "CLI",  "CMC", "HLT",  "NOP",
-    "STC",  "STD",  "STI",   "WAIT", "INTO", "IRET", "SEG", "ENDP", "INCLUDE"};
+    "AAA", "AAD", "AAM", "AAS", "CBW", "CWD", "DAA", "DAS", "LAHF", "SAHF", "POPF", "PUSHF",
+    "CLC", "CLD", "CLI", "CMC", "HLT", "NOP", "STC", "STD", "STI",  "WAIT", "INTO", "SEG"};
+
+// The returns: a count read.
+constexpr std::string_view returns[] = {"RET", "RETN", "RETF"};
+
+constexpr std::string_view interrupt_returns[] = {"IRET"};
+
+// The directives among the words with no operand that names a label.
+constexpr std::string_view directives[] = {"ENDP", "INCLUDE"};
 
 // The 8087's operations on its own stack alone.
 constexpr std::string_view stack_operations[] = {
@@ -95,20 +101,23 @@ constexpr std::string_view control_words[] = {"FCLEX",   "FDECSTP", "FDISI",  "F
 
 // Every word of the mnemonic table in one group. A word whose operands name no memory (registers,
 // the 8087's stack) or that takes none is `other`.
-constexpr std::array<FormGroup, 13> form_groups = {{
-    {{write, read}, written_then_read},
-    {{write, write}, all_written},
-    {{read, read}, all_read},
-    {{write, address}, address_taken},
-    {{call, call}, calls},
-    {{jump, jump}, jumps},
-    {{conditional, conditional}, conditional_jumps},
-    {{data, data}, data_words},
-    {{expression, expression}, equates},
-    {{other, other, true}, prefixes},
-    {{other, other}, without_memory_operands},
-    {{other, other}, stack_operations},
-    {{other, other}, control_words},
+constexpr std::array<FormGroup, 16> form_groups = {{
+    {{.first = write, .others = read}, written_then_read},
+    {{.first = write, .others = write}, all_written},
+    {{.first = read, .others = read}, all_read},
+    {{.first = write, .others = address}, address_taken},
+    {{.first = call, .others = call}, calls},
+    {{.first = jump, .others = jump, .ends_flow = true}, jumps},
+    {{.first = conditional, .others = conditional}, conditional_jumps},
+    {{.first = read, .others = read, .ends_flow = true}, returns},
+    {{.ends_flow = true}, interrupt_returns},
+    {{.is_prefix = true}, prefixes},
+    {{}, without_memory_operands},
+    {{}, stack_operations},
+    {{}, control_words},
+    {{.first = data, .others = data, .is_code = false}, data_words},
+    {{.first = expression, .others = expression, .is_code = false}, equates},
+    {{.is_code = false}, directives},
 }};
 
 struct FormRow {

@@ -31,6 +31,8 @@ struct InstructionForm {
   UseKind first = UseKind::other;
   UseKind others = UseKind::other;
   bool is_prefix = false;
+  bool is_code = true;    // an instruction of the 8086 or 8087; not DB, DW, ENDP, EQU or INCLUDE
+  bool ends_flow = false; // the instruction after it is not run next: JMP, RET and IRET
 };
 
 // The form of `word`, one of the 261 words of the mnemonic table in capitals as written there;
