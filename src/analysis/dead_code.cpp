@@ -29,24 +29,30 @@ bool is_end_directive(const AnalysedLabel &label) {
   return equal_in_capitals(label.name, "END");
 }
 
-// A label of code outside the procedures: one alone on its line, or one on a line of code; the
-// END directive, which the tool takes for a label too, is none.
-bool starts_run(const AnalysedLabel &label, const UsesTable &uses) {
+// A label of code outside the procedures: one on a line of code, or one that some line names and
+// that stands alone on its line but for a comment. The END directive, which the tool takes for a
+// label too, is none; nor is a word alone that no line names, such as ENDIF or PAGE, which the
+// tool takes for labels as well.
+bool starts_run(const AnalysedLabel &label, const UsesTable &uses,
+                const std::vector<bool> &names_used) {
   if (is_end_directive(label))
     return false;
-  if (label.kind.empty())
-    return true;
+  if (label.stands_alone)
+    return names_used[index_of(label.name_entry)];
   return label.kind == code_kind && uses.line_code[label.line_index] != LineCode::none;
 }
 
 // The labels that start a run of code outside every procedure, by line index.
 std::vector<std::uint32_t> find_run_starts(const UsesTable &uses,
                                            const ProcedureTable &procedures) {
+  std::vector<bool> names_used(uses.labels.size(), false);
+  for (const Use &use : uses.uses)
+    names_used[index_of(use.entry)] = true;
   std::vector<std::uint32_t> starts(uses.line_count, 0);
   for (std::size_t k = 0; k < uses.labels.size(); ++k) {
     const AnalysedLabel &label = uses.labels[k];
     if (label.line_index < uses.line_count && procedures.line_procedure[label.line_index] == 0 &&
-        starts[label.line_index] == 0 && starts_run(label, uses))
+        starts[label.line_index] == 0 && starts_run(label, uses, names_used))
       starts[label.line_index] = static_cast<std::uint32_t>(k + 1);
   }
   return starts;

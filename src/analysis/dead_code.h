@@ -6,9 +6,10 @@
 //
 // The code is cut into units: each procedure (with the labels of code inside it), and outside
 // every procedure each run of lines from a label of code to the next one or to a procedure. A
-// label of code there is one on a line with an instruction of the 8086 or 8087, or one that
-// stands alone; a directive the tool does not know (SEGMENT, ASSUME, ORG...) is none, nor is the
-// END directive. Lines outside every unit are live. Live, to a fixed point (a worklist):
+// label of code there is one on a line with an instruction of the 8086 or 8087, or one that some
+// line names and that stands alone but for a comment; a directive the tool does not know
+// (SEGMENT, ASSUME, ORG..., or ENDIF alone) is none, nor is the END directive. Lines outside every
+// unit are live. Live, to a fixed point (a worklist):
 // - the units of the names the END line gives, or, with none, the unit of the first line of code;
 // - the units of labels whose address is taken or that stand in data, wherever that is;
 // - the units of the names used as whole words on live lines;

@@ -72,7 +72,7 @@ TEST_F(DeadCodeTest, FollowsTheCodeFromTheEndLinesLabelToAFixedPoint) {
       "HANDLER PROC",          // 31
       "IRET",                  // 32
       "HANDLER ENDP",          // 33
-      "TWO NOP",               // 34: in the table
+      "TWO ; in the table",    // 34: alone but for a comment
       "RET",                   // 35
       "ORPHAN NOP",            // 36: after a return, named only below
       "FALLS NOP",             // 37: what ORPHAN runs on into
@@ -92,6 +92,12 @@ TEST_F(DeadCodeTest, WithoutAnEndLineTheFirstLineOfCodeIsTheRoot) {
   EXPECT_EQ(marked(dead.dead), (std::vector<std::string>{"L2"}));
   analyse({"L0 MOV AX,1", "RET", "L2 NOP", "L3 NOP"});
   EXPECT_EQ(marked(dead.dead), (std::vector<std::string>{"L2", "L3"}));
+}
+
+TEST_F(DeadCodeTest, AWordAloneThatNoLineNamesIsNoLabelOfCode) {
+  analyse({"L0 MOV AX,1", "JMP L1", "ENDIF", "L1 NOP", "RET", "PAGE", "L2 NOP"});
+  EXPECT_EQ(marked(dead.dead), (std::vector<std::string>{"L2"}));
+  EXPECT_EQ(marked(dead.unused), (std::vector<std::string>{"L0", "ENDIF", "PAGE", "L2"}));
 }
 
 TEST_F(DeadCodeTest, AnEndLineThatNamesNoLabelLeavesTheFirstLineOfCodeTheRoot) {

@@ -120,6 +120,12 @@ bool ends_procedure(std::string_view rest_text) {
   return equal_in_capitals(second_word(rest_text), "ENDP");
 }
 
+// Whether nothing but blanks and a comment follows a label on its line.
+bool stands_alone(std::string_view rest_text) {
+  const std::string_view rest = trim_leading_blanks(rest_text);
+  return rest.empty() || rest.front() == comment_mark;
+}
+
 // The label table's entries, each with the line that defines it, and the labels of the lines
 // past 9,999 after them; the lines read.
 void find_labels(UsesTable &table) {
@@ -142,13 +148,16 @@ void find_labels(UsesTable &table) {
       table.line_code.push_back(line_code_of(line));
       if (line.form == LineForm::numbered && scan_label(line.text, values) &&
           ++label_lines <= entries) {
-        labels[entry_index(label_lines)].line_index = line.index;
-        labels[entry_index(label_lines)].ends_procedure = ends_procedure(values.rest_text);
+        AnalysedLabel &label = labels[entry_index(label_lines)];
+        label.line_index = line.index;
+        label.ends_procedure = ends_procedure(values.rest_text);
+        label.stands_alone = stands_alone(values.rest_text);
       }
       if (line.form != LineForm::past_report || !scan_label(as_fitted(line.text), values))
         continue;
       labels.push_back({values.first_word, classify_label(values.rest_text), line.index,
-                        line.number, false, ends_procedure(values.rest_text)});
+                        line.number, false, ends_procedure(values.rest_text),
+                        stands_alone(values.rest_text)});
     }
   } catch (const RunTimeFailure &) {
     // The labels up to the line the passes fail on, as they would be.
