@@ -64,6 +64,21 @@ bool close_procedure(ProcedureWalk &walk, std::uint32_t end_entry) {
   return true;
 }
 
+// The innermost procedure of every line, in one sweep: the procedures nest, and come in the
+// order of their first lines, an inner one after the one around it.
+void find_line_procedures(std::uint32_t line_count, ProcedureTable &table) {
+  table.line_procedure.assign(line_count, 0);
+  std::vector<std::uint32_t> open;
+  std::size_t next = 0;
+  for (std::uint32_t line = 0; line < line_count; ++line) {
+    while (!open.empty() && table.procedures[index_of(open.back())].last_line < line)
+      open.pop_back();
+    for (; next < table.procedures.size() && table.procedures[next].first_line == line; ++next)
+      open.push_back(static_cast<std::uint32_t>(next + 1));
+    table.line_procedure[line] = open.empty() ? 0 : open.back();
+  }
+}
+
 void find_calls(const UsesTable &uses, ProcedureTable &table) {
   for (const Use &use : uses.uses) {
     if (use.kind != UseKind::call || !use.whole)
@@ -95,14 +110,7 @@ ProcedureTable find_procedures(const UsesTable &uses) {
   const std::uint32_t last_line = uses.line_count == 0 ? 0 : uses.line_count - 1;
   for (const std::uint32_t open : walk.open)
     table.procedures[index_of(open)].last_line = last_line;
-  // In the order of their first lines, an inner procedure after the one around it.
-  table.line_procedure.assign(uses.line_count, 0);
-  for (std::size_t k = 0; k < table.procedures.size(); ++k) {
-    const Procedure &procedure = table.procedures[k];
-    const std::size_t end = std::min<std::size_t>(procedure.last_line + 1, uses.line_count);
-    for (std::size_t line = procedure.first_line; line < end; ++line)
-      table.line_procedure[line] = static_cast<std::uint32_t>(k + 1);
-  }
+  find_line_procedures(uses.line_count, table);
   find_calls(uses, table);
   return table;
 }

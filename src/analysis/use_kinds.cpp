@@ -29,50 +29,36 @@ std::size_t word_end(std::string_view text, std::size_t at, bool with_tabs) {
   return at;
 }
 
-// The operand around `column`: from just after the comma before it to the comma after it.
-struct Operand {
-  std::size_t index = 0;
-  std::size_t start = 0;
-  std::size_t end = 0;
-};
-
-Operand find_operand(std::string_view line, const LineInstruction &instruction,
-                     std::size_t column) {
-  const std::string_view operands = line.substr(0, instruction.operands_end);
-  Operand operand{0, instruction.operands_start, instruction.operands_end};
-  for (std::size_t comma = operands.find(',', operand.start);
-       comma != std::string_view::npos && comma < column; comma = operands.find(',', comma + 1)) {
-    ++operand.index;
-    operand.start = comma + 1;
-  }
-  operand.end = std::min(operands.find(',', column), operands.size());
-  return operand;
-}
-
-bool takes_address(std::string_view before_name) {
-  WordReading reading{before_name};
-  for (std::string_view word; next_word(reading, word);)
-    if (equal_in_capitals(word, "OFFSET") || equal_in_capitals(word, "SEG"))
-      return true;
-  return false;
-}
-
-// An operand that the 8086 reads a target from: one in brackets, or a WORD PTR or DWORD PTR.
-bool is_memory_operand(std::string_view operand) {
-  if (operand.find('[') != std::string_view::npos)
-    return true;
-  WordReading reading{operand};
+// What the words of an operand tell: where its first OFFSET or SEG ends, and whether the 8086
+// reads a target from it (an operand in brackets, or a WORD PTR or DWORD PTR).
+void read_operand_words(std::string_view text, Operand &operand) {
+  operand.is_memory = text.find('[') != std::string_view::npos;
+  WordReading reading{text};
   std::string_view previous;
-  for (std::string_view word; next_word(reading, word); previous = word)
+  for (std::string_view word; next_word(reading, word); previous = word) {
+    if (operand.address_word_end == no_address_word &&
+        (equal_in_capitals(word, "OFFSET") || equal_in_capitals(word, "SEG")))
+      operand.address_word_end = operand.start + reading.at;
     if (equal_in_capitals(word, "PTR") &&
         (equal_in_capitals(previous, "WORD") || equal_in_capitals(previous, "DWORD")))
-      return true;
-  return false;
+      operand.is_memory = true;
+  }
 }
 
 bool is_instruction_kind(UseKind kind) {
   return kind == UseKind::call || kind == UseKind::jump || kind == UseKind::conditional ||
          kind == UseKind::write || kind == UseKind::read;
+}
+
+// Only an instruction's operands are read for their words: those of data and equates keep their
+// kinds whatever they hold.
+void add_operand(std::string_view line, std::size_t start, std::size_t end, bool read_words,
+                 std::vector<Operand> &operands) {
+  Operand &operand = operands.emplace_back();
+  operand.start = start;
+  operand.end = end;
+  if (read_words)
+    read_operand_words(line.substr(start, end - start), operand);
 }
 
 } // namespace
@@ -104,20 +90,40 @@ LineInstruction find_line_instruction(std::string_view line) {
   return {form, form == nullptr ? text.size() : end, text.size()};
 }
 
-UseKind find_use_kind(std::string_view line, const LineInstruction &instruction, std::size_t column,
-                      bool names_data) {
+void read_line_operands(std::string_view line, LineOperands &operands) {
+  operands.instruction = find_line_instruction(line);
+  operands.operands.clear();
+  const LineInstruction &instruction = operands.instruction;
+  if (instruction.form == nullptr)
+    return;
+  const bool read_words =
+      is_instruction_kind(instruction.form->first) || is_instruction_kind(instruction.form->others);
+  std::size_t start = instruction.operands_start;
+  for (std::size_t comma = line.find(',', start); comma < instruction.operands_end;
+       comma = line.find(',', start)) {
+    add_operand(line, start, comma, read_words, operands.operands);
+    start = comma + 1;
+  }
+  add_operand(line, start, instruction.operands_end, read_words, operands.operands);
+}
+
+UseKind find_use_kind(const LineOperands &operands, std::size_t column, bool names_data) {
+  const LineInstruction &instruction = operands.instruction;
   if (instruction.form == nullptr || column < instruction.operands_start ||
       column >= instruction.operands_end)
     return UseKind::other;
-  const Operand operand = find_operand(line, instruction, column);
-  const UseKind kind = operand.index == 0 ? instruction.form->first : instruction.form->others;
+  const auto operand =
+      std::find_if(operands.operands.begin(), operands.operands.end(),
+                   [column](const Operand &candidate) { return column < candidate.end; });
+  if (operand == operands.operands.end())
+    return UseKind::other;
+  const bool first = operand == operands.operands.begin();
+  const UseKind kind = first ? instruction.form->first : instruction.form->others;
   if (!is_instruction_kind(kind))
     return kind;
-  if (takes_address(line.substr(operand.start, column - operand.start)))
+  if (column >= operand->address_word_end)
     return UseKind::address;
-  const bool through_memory =
-      names_data || is_memory_operand(line.substr(operand.start, operand.end - operand.start));
-  if ((kind == UseKind::call || kind == UseKind::jump) && through_memory)
+  if ((kind == UseKind::call || kind == UseKind::jump) && (names_data || operand->is_memory))
     return UseKind::read;
   return kind;
 }

@@ -20,8 +20,9 @@ std::string kind_on(const std::string &source, std::string_view name, bool names
   const std::string line = listing_line(7, source);
   const std::size_t column = line.find(name, 23);
   EXPECT_NE(column, std::string::npos) << name << " in " << source;
-  return std::string(
-      use_kind_name(find_use_kind(line, find_line_instruction(line), column, names_data)));
+  LineOperands operands;
+  read_line_operands(line, operands);
+  return std::string(use_kind_name(find_use_kind(operands, column, names_data)));
 }
 
 // Words whose operands FOO,BAR get `first` and `second`.
