@@ -125,8 +125,8 @@ constexpr std::size_t longest_word = 7;
 
 // A word of up to 7 bytes as one number: its bytes from the top down, its length in the lowest
 // byte, so that two words have the same key exactly when they are equal, and keys compare as
-// numbers (a lookup of the forms of a line's words: 4.9 ms of the 10 MB listing's analysis with
-// a search of the words, 1.2 ms with one of their keys).
+// numbers (the labels and line codes of the page benchmark's 10 MB listing: 5.0 ms with a search
+// of the words as texts, 3.6 ms with one of their keys).
 constexpr std::uint64_t key_of(std::string_view word) {
   std::uint64_t key = 0;
   for (std::size_t index = 0; index < word.size(); ++index)
