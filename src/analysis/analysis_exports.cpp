@@ -1,5 +1,6 @@
 #include "analysis/analysis_exports.h"
 
+#include "analysis/json_writing.h"
 #include "crossref/label_table_json.h"
 
 #include <string>
@@ -8,8 +9,8 @@ namespace morvane {
 
 namespace {
 
-// The table last found for the page, kept until the next search.
-UsesTable exported_uses;
+// The analysis last made for the page, kept until the next one.
+ListingAnalysis analysis;
 
 // The labels' JSON last handed to the page, kept until the next call.
 Text exported_labels_json;
@@ -25,31 +26,41 @@ Text analysed_labels_json(const UsesTable &table) {
   for (const AnalysedLabel &label : table.labels) {
     if (&label != &table.labels.front())
       json += ',';
-    json += "{\"name\":";
+    json += '{';
+    append_json_key(json, "name", true);
     append_json_bytes(json, label.name);
-    json += ",\"kind\":";
+    append_json_key(json, "kind");
     append_json_bytes(json, without_trailing_blank(label.kind));
-    json += ",\"line\":" + std::to_string(label.line_number) +
-            ",\"index\":" + std::to_string(label.line_index) +
-            ",\"in_report\":" + (label.in_report ? "true" : "false") +
-            ",\"name_entry\":" + std::to_string(label.name_entry) + "}";
+    append_json_key(json, "line");
+    append_json_number(json, label.line_number);
+    append_json_key(json, "index");
+    append_json_number(json, label.line_index);
+    append_json_key(json, "in_report");
+    append_json_flag(json, label.in_report);
+    append_json_key(json, "name_entry");
+    append_json_number(json, label.name_entry);
+    json += '}';
   }
   json += "]}";
   return json;
 }
 
+const ListingAnalysis &exported_analysis() {
+  return analysis;
+}
+
 } // namespace morvane
 
 std::uint32_t morvane_find_uses() {
-  morvane::exported_uses = morvane::find_uses();
-  return static_cast<std::uint32_t>(morvane::exported_uses.uses.size());
+  morvane::analysis = morvane::analyse_listing();
+  return static_cast<std::uint32_t>(morvane::analysis.uses.uses.size());
 }
 
 const morvane::Use *morvane_uses() {
-  return morvane::exported_uses.uses.data();
+  return morvane::analysis.uses.uses.data();
 }
 
 const char *morvane_analysed_labels_json() {
-  morvane::exported_labels_json = morvane::analysed_labels_json(morvane::exported_uses);
+  morvane::exported_labels_json = morvane::analysed_labels_json(morvane::analysis.uses);
   return morvane::exported_labels_json.c_str();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// What the analysis offers the page's script: the uses table of the last run (uses.h), its uses
-// as rows of bytes and its labels as JSON (see label_table_json.h for how bytes are written).
+// What the analysis offers the page's script: the analysis of the last run's listing, its uses as
+// rows of bytes (uses.h) and its labels as JSON (see label_table_json.h for how bytes are
+// written).
 
-#include "analysis/uses.h"
+#include "analysis/listing_analysis.h"
 
 #include <cstdint>
 
@@ -15,12 +16,15 @@ namespace morvane {
 // that the uses of its name name.
 Text analysed_labels_json(const UsesTable &table);
 
+// The analysis `morvane_find_uses` made last.
+const ListingAnalysis &exported_analysis();
+
 } // namespace morvane
 
 extern "C" {
 
-// Finds the uses of the last run's labels in its listing and keeps them until the next call;
-// returns how many there are.
+// Analyses the last run's listing (its uses, procedures and dead code) and keeps what it finds
+// until the next call; returns how many uses there are.
 std::uint32_t morvane_find_uses();
 
 // The uses `morvane_find_uses` found: as many rows of 16 bytes as it returned, laid out as

@@ -64,27 +64,34 @@ bool close_procedure(ProcedureWalk &walk, std::uint32_t end_entry) {
   return true;
 }
 
-// The innermost procedure of every line, in one sweep: the procedures nest, and come in the
-// order of their first lines, an inner one after the one around it.
-void find_line_procedures(std::uint32_t line_count, ProcedureTable &table) {
-  table.line_procedure.assign(line_count, 0);
+// The innermost procedure of every line of the uses table, in one sweep: the procedures nest,
+// and come in the order of their first lines, an inner one after the one around it.
+void find_line_procedures(const UsesTable &uses, ProcedureTable &table) {
+  table.line_procedure.assign(uses.lines.size(), 0);
   std::vector<std::uint32_t> open;
   std::size_t next = 0;
-  for (std::uint32_t line = 0; line < line_count; ++line) {
+  for (std::size_t position = 0; position < uses.lines.size(); ++position) {
+    const std::uint32_t line = uses.lines[position].index;
+    for (; next < table.procedures.size() && table.procedures[next].first_line <= line; ++next)
+      open.push_back(static_cast<std::uint32_t>(next + 1));
     while (!open.empty() && table.procedures[index_of(open.back())].last_line < line)
       open.pop_back();
-    for (; next < table.procedures.size() && table.procedures[next].first_line == line; ++next)
-      open.push_back(static_cast<std::uint32_t>(next + 1));
-    table.line_procedure[line] = open.empty() ? 0 : open.back();
+    table.line_procedure[position] = open.empty() ? 0 : open.back();
   }
 }
 
+// The calls, in listing order as the uses are.
 void find_calls(const UsesTable &uses, ProcedureTable &table) {
+  std::size_t position = 0;
   for (const Use &use : uses.uses) {
     if (use.kind != UseKind::call || !use.whole)
       continue;
+    while (position < uses.lines.size() && uses.lines[position].index < use.line_index)
+      ++position;
     const std::uint32_t caller =
-        use.line_index < table.line_procedure.size() ? table.line_procedure[use.line_index] : 0;
+        position < uses.lines.size() && uses.lines[position].index == use.line_index
+            ? table.line_procedure[position]
+            : 0;
     table.calls.push_back(
         {use.line_index, use.entry, caller, table.label_procedure[index_of(use.entry)]});
   }
@@ -110,7 +117,7 @@ ProcedureTable find_procedures(const UsesTable &uses) {
   const std::uint32_t last_line = uses.line_count == 0 ? 0 : uses.line_count - 1;
   for (const std::uint32_t open : walk.open)
     table.procedures[index_of(open)].last_line = last_line;
-  find_line_procedures(uses.line_count, table);
+  find_line_procedures(uses, table);
   find_calls(uses, table);
   return table;
 }

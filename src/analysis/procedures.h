@@ -33,7 +33,8 @@ struct ProcedureTable {
   // line's label to its own, an ENDP line's to the one it closes, a label of code (of kind Code,
   // or none) to the innermost it stands in.
   std::vector<std::uint32_t> label_procedure;
-  // Per line index, the innermost procedure the line stands in, 0 for none.
+  // Per line of the uses table (`UsesTable::lines`), the innermost procedure it stands in, 0 for
+  // none.
   std::vector<std::uint32_t> line_procedure;
   // In listing order.
   std::vector<Call> calls;

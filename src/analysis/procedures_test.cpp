@@ -95,9 +95,9 @@ TEST_F(ProceduresTest, FindsNestedCallsAndTheProcedureOfEachCodeLabel) {
   EXPECT_EQ(procedure_of("TOP"), "-");
   EXPECT_EQ(procedure_of("X"), "OUTER");
   EXPECT_EQ(procedure_of("NESTED"), "NESTED");
-  EXPECT_EQ(table.line_procedure[18], 5U);
-  EXPECT_EQ(table.line_procedure[19], 4U);
-  EXPECT_EQ(table.line_procedure[15], 0U);
+  EXPECT_EQ(table.line_procedure[line_position(uses, 18)], 5U);
+  EXPECT_EQ(table.line_procedure[line_position(uses, 19)], 4U);
+  EXPECT_EQ(table.line_procedure[line_position(uses, 15)], 0U);
   EXPECT_EQ(uses.labels[table.procedures[0].end_entry - 1].line_index, 3U);
   EXPECT_EQ(table.procedures[5].end_entry, 0U);
 }

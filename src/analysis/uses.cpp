@@ -26,8 +26,8 @@ bool scan_label(std::string_view line, ScannerValues &values) {
   return values.is_label;
 }
 
-LineCode line_code_of(std::string_view line) {
-  const InstructionForm *form = find_line_instruction(line).form;
+LineCode line_code_of(const LineInstruction &instruction) {
+  const InstructionForm *form = instruction.form;
   if (form == nullptr || !form->is_code)
     return LineCode::none;
   return form->ends_flow ? LineCode::flow_end : LineCode::instruction;
@@ -45,7 +45,7 @@ bool stands_alone(std::string_view rest_text) {
 }
 
 // The label table's entries, each with the line that defines it, and the labels of the lines
-// past 9,999 after them; the code of each line.
+// past 9,999 after them.
 void find_labels(const SearchedLines &lines, UsesTable &table) {
   const int entries = std::min<int>(scanner.label_count, label_table.capacity);
   std::vector<AnalysedLabel> &labels = table.labels;
@@ -57,12 +57,10 @@ void find_labels(const SearchedLines &lines, UsesTable &table) {
     label.line_number = label_table.definition_line[entry_index(entry)];
     label.in_report = true;
   }
-  table.line_code.assign(lines.line_count, LineCode::none);
   ScannerValues values;
   int label_lines = 0;
   for (const SearchedLine &line : lines.lines) {
     const std::string_view text = text_of(lines, line);
-    table.line_code[line.index] = line_code_of(text);
     if (!scan_label(text, values))
       continue;
     if (line.past_report) {
@@ -171,15 +169,19 @@ bool touches_name_byte(std::string_view text, std::size_t at, std::size_t length
          (at + length < text.size() && is_name_byte(text[at + length]));
 }
 
-// Every use on `line`, by column and then by length.
+// Every use on `line`, by column and then by length; the line's code.
 void add_line_uses(UsesSearch &uses, const SearchedLine &line, std::string_view text,
-                   std::vector<Use> &found) {
+                   UsesTable &table) {
   build_search_text(text, uses.search_text);
   const std::string_view searched = uses.search_text;
   find_names(uses.matcher, searched, uses.search);
-  if (found_names(uses.search).empty())
+  if (found_names(uses.search).empty()) {
+    table.lines.push_back({line.index, line_code_of(find_line_instruction(text))});
     return;
+  }
   read_line_operands(text, uses.operands);
+  table.lines.push_back({line.index, line_code_of(uses.operands.instruction)});
+  std::vector<Use> &found = table.uses;
   const std::size_t start = search_text_start(text, searched);
   const std::size_t shift = line.past_report ? past_report_shift : 0;
   const std::size_t first = found.size();
@@ -201,13 +203,11 @@ void add_line_uses(UsesSearch &uses, const SearchedLine &line, std::string_view 
             });
 }
 
-std::vector<Use> find_label_uses(const SearchedLines &lines,
-                                 const std::vector<AnalysedLabel> &labels) {
-  std::vector<Use> found;
-  UsesSearch uses = start_search(labels);
+void find_label_uses(const SearchedLines &lines, UsesTable &table) {
+  UsesSearch uses = start_search(table.labels);
+  table.lines.reserve(lines.lines.size());
   for (const SearchedLine &line : lines.lines)
-    add_line_uses(uses, line, text_of(lines, line), found);
-  return found;
+    add_line_uses(uses, line, text_of(lines, line), table);
 }
 
 } // namespace
@@ -218,8 +218,16 @@ UsesTable find_uses() {
   table.line_count = lines.line_count;
   find_labels(lines, table);
   find_name_entries(table.labels);
-  table.uses = find_label_uses(lines, table.labels);
+  find_label_uses(lines, table);
   return table;
+}
+
+std::size_t line_position(const UsesTable &table, std::uint32_t line_index) {
+  return static_cast<std::size_t>(
+      std::lower_bound(
+          table.lines.begin(), table.lines.end(), line_index,
+          [](const AnalysedLine &line, std::uint32_t index) { return line.index < index; }) -
+      table.lines.begin());
 }
 
 } // namespace morvane

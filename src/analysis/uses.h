@@ -69,6 +69,11 @@ enum class LineCode : std::uint8_t {
   flow_end,    // a jump or return: the next line's is not run after it
 };
 
+struct AnalysedLine {
+  std::uint32_t index = 0; // as `Use::line_index`
+  LineCode code = LineCode::none;
+};
+
 // The labels and their uses in one listing.
 struct UsesTable {
   // Entry n at index n - 1: the label table's entries 1 to `label_count` first, in their order,
@@ -78,9 +83,13 @@ struct UsesTable {
   std::vector<Use> uses;
   // The lines read, through the summary line or up to the line the passes fail on.
   std::uint32_t line_count = 0;
-  // Per line index, its instruction for the flow of the code.
-  std::vector<LineCode> line_code;
+  // The lines that can hold a label, a use or code: every line the reference pass searches and
+  // those past 9,999, in listing order; no other line holds any.
+  std::vector<AnalysedLine> lines;
 };
+
+// The place in `table.lines` of the line `line_index`, or of the first one after it.
+std::size_t line_position(const UsesTable &table, std::uint32_t line_index);
 
 // The uses of the last run's labels in its listing (`listing_name`, the renumbered one when the
 // run renumbered it), from its first line through the summary line. Reads the label table as the
