@@ -64,7 +64,7 @@ void read_lines(SearchedLines &lines) {
     summary_read = find_summary(text) >= summary_threshold;
     if (number.is_numbered) {
       last_number = number.value > 0 ? number.value : last_number;
-      keep_line(lines, {index, number.value, false}, text);
+      keep_line(lines, {index, number.value, false, summary_read}, text);
     } else if (renumbered && !summary_read && holds_past_report_number(text, last_number + 1)) {
       ++last_number;
       keep_past_report_line(lines, {index, static_cast<Integer>(last_number), true}, text);

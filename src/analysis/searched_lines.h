@@ -22,6 +22,7 @@ struct SearchedLine {
   std::uint32_t index = 0; // among every line of the file, from 0, as the passes read them
   Integer number = 0;      // as the passes read it; past 9,999 the number after the "%"
   bool past_report = false;
+  bool is_summary = false;
   std::uint32_t start = 0; // of its bytes in `SearchedLines::bytes`
   std::uint32_t length = 0;
 };

@@ -1,5 +1,6 @@
 #include "analysis/uses.h"
 
+#include "analysis/included_parts.h"
 #include "analysis/searched_lines.h"
 #include "analysis/use_kinds.h"
 #include "analysis/words.h"
@@ -9,6 +10,7 @@
 #include "crossref/references.h"
 #include "files/line_files.h"
 #include "listing/file_numbers.h"
+#include "listing/renumber.h"
 #include "listing/scanner.h"
 #include "text/failure.h"
 
@@ -219,6 +221,7 @@ UsesTable find_uses() {
   find_labels(lines, table);
   find_name_entries(table.labels);
   find_label_uses(lines, table);
+  find_included_parts(lines, scanner.listing_renumbered, numbers_before_renumbering, table);
   return table;
 }
 

@@ -72,6 +72,17 @@ enum class LineCode : std::uint8_t {
 struct AnalysedLine {
   std::uint32_t index = 0; // as `Use::line_index`
   LineCode code = LineCode::none;
+  // Its number before the renumbering, or as it stands when the run did not renumber it (0 for
+  // a line numbered 0), and the included part it stands in.
+  Integer original_number = 0;
+  std::uint32_t part = 0;
+};
+
+// A part of the listing: the main listing, or one that the assembler numbered from 1 again.
+struct IncludedPart {
+  Text name;                    // the file the INCLUDE line before it names; empty for none
+  std::uint32_t first_line = 0; // the index of its first line
+  std::uint32_t parent = 0;     // the part it stands in; the main listing's is itself
 };
 
 // The labels and their uses in one listing.
@@ -86,6 +97,8 @@ struct UsesTable {
   // The lines that can hold a label, a use or code: every line the reference pass searches and
   // those past 9,999, in listing order; no other line holds any.
   std::vector<AnalysedLine> lines;
+  // Part 0 is the main listing; the others in the order of their first lines.
+  std::vector<IncludedPart> parts;
 };
 
 // The place in `table.lines` of the line `line_index`, or of the first one after it.

@@ -159,6 +159,8 @@ TEST_F(UsesTest, LinesPastTheReportGiveLabelsAndUsesNotInIt) {
   EXPECT_EQ(late.line_number, 10000);
   EXPECT_EQ(late.line_index, 9999U);
   EXPECT_FALSE(late.in_report);
+  EXPECT_EQ(table.lines[line_position(table, 9999)].original_number, 5000);
+  EXPECT_EQ(table.lines[line_position(table, 9999)].part, 1U);
   EXPECT_EQ(table.labels.back().name, "M100");
   EXPECT_TRUE(table.labels[in_report - 1].in_report);
 

@@ -115,6 +115,11 @@ inline LineNumber read_line_number(std::string_view line) {
 // renumbered, and the driver counts the labels again after a renumbering.
 bool is_renumbered_line(std::string_view line);
 
+// The number the renumbering reads in `line`: its number field's `text_value` rounded to an
+// Integer (failure 6 when it does not fit); 0 for a line of 18 characters or fewer, or one it
+// copies as read. `is_renumbered_line` is whether it is not 0.
+Integer read_renumbering_number(std::string_view line);
+
 // The position of the summary marker in `line`, which is as long as the marker at least; 0 when
 // it is absent.
 Integer search_summary(std::string_view line);
