@@ -178,11 +178,11 @@ void add_line_uses(UsesSearch &uses, const SearchedLine &line, std::string_view 
   const std::string_view searched = uses.search_text;
   find_names(uses.matcher, searched, uses.search);
   if (found_names(uses.search).empty()) {
-    table.lines.push_back({line.index, line_code_of(find_line_instruction(text))});
+    table.lines.push_back({line.index, line.number, line_code_of(find_line_instruction(text))});
     return;
   }
   read_line_operands(text, uses.operands);
-  table.lines.push_back({line.index, line_code_of(uses.operands.instruction)});
+  table.lines.push_back({line.index, line.number, line_code_of(uses.operands.instruction)});
   std::vector<Use> &found = table.uses;
   const std::size_t start = search_text_start(text, searched);
   const std::size_t shift = line.past_report ? past_report_shift : 0;

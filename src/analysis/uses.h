@@ -71,6 +71,7 @@ enum class LineCode : std::uint8_t {
 
 struct AnalysedLine {
   std::uint32_t index = 0; // as `Use::line_index`
+  Integer number = 0;      // as the passes read it; past 9,999 the number after the "%"
   LineCode code = LineCode::none;
   // Its number before the renumbering, or as it stands when the run did not renumber it (0 for
   // a line numbered 0), and the included part it stands in.
