@@ -1,7 +1,10 @@
 #include "analysis/analysis_exports.h"
 
+#include "analysis/cross_reference_export.h"
 #include "analysis/json_writing.h"
+#include "analysis/version_compare.h"
 #include "crossref/label_table_json.h"
+#include "listing/scanner.h"
 
 #include <string>
 
@@ -12,8 +15,17 @@ namespace {
 // The analysis last made for the page, kept until the next one.
 ListingAnalysis analysis;
 
-// The labels' JSON last handed to the page, kept until the next call.
-Text exported_labels_json;
+// The text last handed to the page, kept until the next call.
+Text exported_text;
+
+// The older version of a comparison, kept by `morvane_keep_as_older`.
+VersionKeys older_version;
+
+// The listing's name without its directories, as the exports name it.
+std::string_view listing_file_name() {
+  const std::string_view name = listing_name;
+  return name.substr(name.find_last_of("/\\:") + 1);
+}
 
 std::string_view without_trailing_blank(std::string_view kind) {
   return kind.empty() ? kind : kind.substr(0, kind.size() - 1);
@@ -61,6 +73,29 @@ const morvane::Use *morvane_uses() {
 }
 
 const char *morvane_analysed_labels_json() {
-  morvane::exported_labels_json = morvane::analysed_labels_json(morvane::analysis.uses);
-  return morvane::exported_labels_json.c_str();
+  morvane::exported_text = morvane::analysed_labels_json(morvane::analysis.uses);
+  return morvane::exported_text.c_str();
+}
+
+const char *morvane_cross_reference_json() {
+  morvane::exported_text =
+      morvane::cross_reference_json(morvane::analysis, morvane::listing_file_name());
+  return morvane::exported_text.c_str();
+}
+
+const char *morvane_cross_reference_csv() {
+  morvane::exported_text = morvane::cross_reference_csv(morvane::analysis);
+  return morvane::exported_text.c_str();
+}
+
+void morvane_keep_as_older() {
+  morvane::older_version = morvane::version_keys(morvane::analysis, morvane::listing_file_name());
+}
+
+const char *morvane_comparison_json() {
+  const morvane::VersionKeys newer =
+      morvane::version_keys(morvane::analysis, morvane::listing_file_name());
+  morvane::exported_text = morvane::comparison_json(
+      morvane::older_version, newer, morvane::compare_versions(morvane::older_version, newer));
+  return morvane::exported_text.c_str();
 }

@@ -32,6 +32,19 @@ std::uint32_t morvane_find_uses();
 const morvane::Use *morvane_uses();
 
 // The labels `morvane_find_uses` found, as `analysed_labels_json` writes them: valid until the
-// next call.
+// next call of any of the texts below.
 const char *morvane_analysed_labels_json();
+
+// The whole cross reference of the analysis `morvane_find_uses` made, as JSON and as CSV
+// (cross_reference_export.h): valid until the next call.
+const char *morvane_cross_reference_json();
+const char *morvane_cross_reference_csv();
+
+// Keeps the analysis `morvane_find_uses` made last, with the texts of its listing's lines, as the
+// older version of a comparison; a later run and analysis in the same module is the newer one.
+void morvane_keep_as_older();
+
+// The comparison of the version kept by `morvane_keep_as_older` with the analysis
+// `morvane_find_uses` made last, as JSON (version_compare.h): valid until the next call.
+const char *morvane_comparison_json();
 }

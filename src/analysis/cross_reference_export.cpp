@@ -206,21 +206,19 @@ Text cross_reference_json(const ListingAnalysis &analysis, std::string_view list
   append_key(json, "listing", true);
   append_json_bytes(json, listing);
   append_key(json, "labels");
-  json += "[\n";
+  json += '[';
   for (std::size_t k = 0; k < analysis.uses.labels.size(); ++k) {
-    if (k != 0)
-      json += ",\n";
+    json += k == 0 ? "\n" : ",\n";
     append_label_json(json, analysis, grouped, k);
   }
-  json += "\n]";
+  json += analysis.uses.labels.empty() ? "]" : "\n]";
   append_key(json, "procedures");
-  json += "[\n";
+  json += '[';
   for (std::uint32_t p = 1; p <= analysis.procedures.procedures.size(); ++p) {
-    if (p != 1)
-      json += ",\n";
+    json += p == 1 ? "\n" : ",\n";
     append_procedure_json(json, analysis, p);
   }
-  json += "\n]}\n";
+  json += analysis.procedures.procedures.empty() ? "]}\n" : "\n]}\n";
   return json;
 }
 
