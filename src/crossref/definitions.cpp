@@ -62,6 +62,7 @@ std::string_view classify_label(std::string_view rest_text) {
 void collect_definitions() {
   open_listing();
   scanner.label_count = 0;
+  label_table.entries_in_use = 0;
   scanner.summary_position = 0;
   // Counted afresh, as the counting pass counts them: a renumbered listing starts over from 1.
   scanner.out_of_order_count = 0;
@@ -82,6 +83,7 @@ void collect_definitions() {
     label_table.label_name[index] = scanner.first_word;
     label_table.definition_line[index] = scanner.line_number;
     label_table.label_kind[index] = classify_label(scanner.rest_text);
+    label_table.entries_in_use = entry;
   }
   close_all();
 }

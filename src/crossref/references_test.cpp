@@ -1,6 +1,7 @@
 #include "crossref/references.h"
 
 #include "crossref/label_table.h"
+#include "driver/run_state.h"
 #include "files/line_files.h"
 #include "listing/counting.h"
 #include "listing/listing_map.h"
@@ -90,8 +91,7 @@ class ReferencesTest : public ::testing::Test {
 protected:
   void SetUp() override {
     load_mnemonics();
-    scanner = ScannerValues{};
-    listing_map = ListingMap{};
+    reset_run_state();
     listing_name = directory_ / "PROG.LST";
   }
 

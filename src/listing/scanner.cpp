@@ -1,6 +1,7 @@
 #include "listing/scanner.h"
 
 #include "files/line_files.h"
+#include "listing/listing_map.h"
 #include "listing/mnemonics.h"
 
 #include <algorithm>
@@ -9,6 +10,12 @@ namespace morvane {
 
 ScannerValues scanner;
 Text listing_name;
+
+void reset_listing() {
+  scanner = ScannerValues{};
+  listing_name.clear();
+  listing_map = ListingMap{};
+}
 
 namespace {
 

@@ -21,7 +21,7 @@ inline constexpr int source_start = 24;
 inline constexpr char comment_mark = ';'; // the comment runs from it to the end of the line
 
 // What the listing scanner leaves about the line just read, and the counters of the counting
-// pass. The driver resets them all before a run.
+// pass. Reset with the rest before a run (`reset_listing`).
 struct ScannerValues {
   // Where the summary marker stands in the line just read, 0 when absent. Each pass that reads
   // the listing sets it to 0 before its first line and from every line, and reads it through
@@ -68,6 +68,9 @@ extern ScannerValues scanner;
 // Path of the listing file: set by the driver from the command line, opened by every pass
 // that reads the listing.
 extern Text listing_name;
+
+// The listing's reset for a new run: `scanner`, `listing_name` and `listing_map` as before any.
+void reset_listing();
 
 // Opens `listing_name` as the listing file; after a renumbering only the file it put in place:
 // another file at that name fails with 9.
