@@ -9,8 +9,8 @@
 namespace morvane {
 
 // The numbers the lines numbered anew had before, the line numbered n at index n - 1, as the
-// renumbering read them: set by `renumber_listing`, afresh each time; read by the page's analysis
-// for each line's number before the renumbering.
+// renumbering read them: set by `renumber_listing`, afresh each time, and emptied by
+// `reset_listing`; read by the page's analysis for each line's number before the renumbering.
 extern std::vector<Integer> numbers_before_renumbering;
 
 // Rewrites the listing with the numbers 1, 2, 3, ... in the number fields of its numbered lines

@@ -3,6 +3,7 @@
 #include "files/line_files.h"
 #include "listing/listing_map.h"
 #include "listing/mnemonics.h"
+#include "listing/renumber.h"
 
 #include <algorithm>
 
@@ -15,6 +16,7 @@ void reset_listing() {
   scanner = ScannerValues{};
   listing_name.clear();
   listing_map = ListingMap{};
+  numbers_before_renumbering.clear();
 }
 
 namespace {
