@@ -27,24 +27,15 @@ std::string_view listing_file_name() {
   return name.substr(name.find_last_of("/\\:") + 1);
 }
 
-std::string_view without_trailing_blank(std::string_view kind) {
-  return kind.empty() ? kind : kind.substr(0, kind.size() - 1);
-}
-
 } // namespace
 
 Text analysed_labels_json(const UsesTable &table) {
-  Text json = "{\"labels\":[";
+  Text json = "{\"labels\": [";
   for (const AnalysedLabel &label : table.labels) {
     if (&label != &table.labels.front())
-      json += ',';
+      json += ", ";
     json += '{';
-    append_json_key(json, "name", true);
-    append_json_bytes(json, label.name);
-    append_json_key(json, "kind");
-    append_json_bytes(json, without_trailing_blank(label.kind));
-    append_json_key(json, "line");
-    append_json_number(json, label.line_number);
+    append_label_fields(json, label);
     append_json_key(json, "index");
     append_json_number(json, label.line_index);
     append_json_key(json, "in_report");

@@ -10,10 +10,10 @@
 
 namespace morvane {
 
-// The labels of `table` as {"labels":[{"name":N,"kind":K,"line":D,"index":I,"in_report":B,
-// "name_entry":E},...]}: entry n the n-th, D the defining line's number as the report gives it,
-// I its index among the lines of the file, K the kind without its trailing blank, E the entry
-// that the uses of its name name.
+// The labels of `table` as {"labels": [{"name": N, "kind": K, "line": D, "index": I,
+// "in_report": B, "name_entry": E}, ...]}: entry n the n-th, D the defining line's number as the
+// report gives it, I its index among the lines of the file, K the kind without its trailing blank,
+// E the entry that the uses of its name name.
 Text analysed_labels_json(const UsesTable &table);
 
 // The analysis `morvane_find_uses` made last.
