@@ -48,6 +48,40 @@ Text analysed_labels_json(const UsesTable &table) {
   return json;
 }
 
+Text line_origins_json(const UsesTable &table) {
+  Text json = "{";
+  append_json_key(json, "parts", true);
+  json += '[';
+  for (const IncludedPart &part : table.parts) {
+    if (&part != &table.parts.front())
+      json += ", ";
+    json += '{';
+    append_json_key(json, "name", true);
+    append_json_bytes(json, part.name);
+    append_json_key(json, "first_line");
+    append_json_number(json, part.first_line);
+    append_json_key(json, "parent");
+    append_json_number(json, part.parent);
+    json += '}';
+  }
+  json += ']';
+  append_json_key(json, "lines");
+  json += '[';
+  for (const AnalysedLine &line : table.lines) {
+    if (&line != &table.lines.front())
+      json += ',';
+    json += '[';
+    append_json_number(json, line.index);
+    json += ',';
+    append_json_number(json, line.original_number);
+    json += ',';
+    append_json_number(json, line.part);
+    json += ']';
+  }
+  json += "]}";
+  return json;
+}
+
 const ListingAnalysis &exported_analysis() {
   return analysis;
 }
@@ -65,6 +99,11 @@ const morvane::Use *morvane_uses() {
 
 const char *morvane_analysed_labels_json() {
   morvane::exported_text = morvane::analysed_labels_json(morvane::analysis.uses);
+  return morvane::exported_text.c_str();
+}
+
+const char *morvane_line_origins_json() {
+  morvane::exported_text = morvane::line_origins_json(morvane::analysis.uses);
   return morvane::exported_text.c_str();
 }
 
