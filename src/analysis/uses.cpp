@@ -6,7 +6,7 @@
 #include "analysis/words.h"
 #include "crossref/definitions.h"
 #include "crossref/label_table.h"
-#include "crossref/matcher.h"
+#include "crossref/matcher/matcher.h"
 #include "crossref/references.h"
 #include "files/line_files.h"
 #include "listing/file_numbers.h"

@@ -21,10 +21,7 @@ enum Position : int {
 // The second word of a label line: the rest text without its leading blanks, up to its first
 // blank. Still in the letters as written; the kind tests compare it in capitals.
 std::string_view second_word(std::string_view rest_text) {
-  const std::string_view word = trim_leading_blanks(rest_text);
-  // The word is short: a plain search beats a call.
-  return word.substr(
-      0, static_cast<std::size_t>(std::find(word.begin(), word.end(), blank) - word.begin()));
+  return first_word_of(trim_leading_blanks(rest_text));
 }
 
 // Whether `word`, in capitals, holds `part` (written in capitals) anywhere. Compared byte by

@@ -283,6 +283,43 @@ TEST_F(ReferencesTest, ALineFillsTheFirstFreePositionOrIsDropped) {
   EXPECT_EQ(collect(2), (Lists{{1}, {4, 9, 5}}));
 }
 
+// The hostile shape at a small scale: distinct labels of 300 random capitals and digits, whose
+// trie has a state for nearly every byte, mentioned whole, with a byte changed or cut short.
+TEST_F(ReferencesTest, DistinctLongLabelsAgreeWithThePlainPass) {
+  std::mt19937 random(27);
+  const auto pick = [&random](std::size_t count) {
+    return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+  };
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::vector<Text> names;
+  for (int entry = 0; entry < 80; ++entry) {
+    std::string name(300, ' ');
+    for (char &byte : name)
+      byte = letters[pick(letters.size())];
+    names.emplace_back(name);
+  }
+  std::vector<std::string> lines;
+  for (int number = 1; number <= 200; ++number) {
+    std::string source = "MOV     AX,";
+    for (std::size_t words = pick(4); words > 0; --words) {
+      std::string word(names[pick(names.size())]);
+      if (pick(3) == 0)
+        word[pick(word.size())] = '$';
+      else if (pick(3) == 0)
+        word.resize(pick(word.size()));
+      source += word + "+";
+    }
+    lines.push_back(listing_line(number, source));
+  }
+  testing::write_file(listing_name, crlf_lines(lines) + summary_line());
+  create_table(names);
+
+  std::size_t recorded = 0;
+  for (const std::vector<Integer> &list : collect(80))
+    recorded += list.size();
+  EXPECT_GT(recorded, 100U);
+}
+
 // Generated listings with many short names that overlap, repeat and stand inside each other,
 // against the plain pass.
 struct GeneratedCase {

@@ -123,16 +123,23 @@ bool is_renumbered_line(std::string_view line);
 // copies as read. `is_renumbered_line` is whether it is not 0.
 Integer read_renumbering_number(std::string_view line);
 
-// The position of the summary marker in `line`, which is as long as the marker at least; 0 when
-// it is absent.
-Integer search_summary(std::string_view line);
-
 // The position of the summary marker in `line`, 0 when it is absent. Inline: most lines are
-// shorter than the marker and need no search.
+// shorter than the marker and need no search. The "(" of the marker is rare in a listing, so the
+// search goes from one "(" to the next and looks for the whole marker around each; only a "("
+// with room for the marker around it.
 inline Integer find_summary(std::string_view line) {
   if (line.size() < summary_marker.size())
     return 0;
-  return search_summary(line);
+  constexpr std::size_t bracket = summary_marker.find('(');
+  const std::string_view brackets =
+      line.substr(0, line.size() - summary_marker.size() + bracket + 1);
+  for (std::size_t at = brackets.find('(', bracket); at != std::string_view::npos;
+       at = brackets.find('(', at + 1)) {
+    const std::size_t start = at - bracket;
+    if (line.substr(start, summary_marker.size()) == summary_marker)
+      return static_cast<Integer>(start + 1);
+  }
+  return 0;
 }
 
 // The lines whose first word and rest the scanner keeps in `first_word` and `rest_text`: a pass
