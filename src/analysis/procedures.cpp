@@ -101,7 +101,7 @@ ProcedureTable find_procedures(const UsesTable &uses) {
   ProcedureWalk walk{table, uses.labels, {}};
   for (const std::uint32_t entry : entries_in_listing_order(uses.labels)) {
     const AnalysedLabel &label = uses.labels[index_of(entry)];
-    if (label.kind == procedure_kind) {
+    if (label.opens_procedure) {
       open_procedure(walk, entry);
       continue;
     }

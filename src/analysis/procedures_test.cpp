@@ -106,5 +106,13 @@ TEST_F(ProceduresTest, AnInnerProcedureLeftOpenEndsWithTheOneAroundIt) {
   EXPECT_EQ(procedure_of("Y"), "-");
 }
 
+TEST_F(ProceduresTest, OnlyAProcLineOpensOneWhateverTheKind) {
+  // The report gives BREAK the kind Procedure: its second word holds PROC.
+  analyse({"BREAK <PROCESS DATA BLOCK>", "START NOP", "CALL START", "X PROCS"});
+  EXPECT_EQ(procedures(), std::vector<std::string>{});
+  EXPECT_EQ(procedure_of("START"), "-");
+  EXPECT_EQ(calls(), std::vector<std::string>{"2 ->- (START)"});
+}
+
 } // namespace
 } // namespace morvane

@@ -35,6 +35,12 @@ LineCode line_code_of(const LineInstruction &instruction) {
   return form->ends_flow ? LineCode::flow_end : LineCode::instruction;
 }
 
+// Whether a label line opens a procedure: its second word, in capitals, is PROC (the report's
+// kind is Procedure for "BREAK <PROCESS DATA BLOCK>" too).
+bool opens_procedure(std::string_view rest_text) {
+  return equal_in_capitals(second_word(rest_text), "PROC");
+}
+
 // Whether a label line closes a procedure: its second word, in capitals, is ENDP.
 bool ends_procedure(std::string_view rest_text) {
   return equal_in_capitals(second_word(rest_text), "ENDP");
@@ -67,14 +73,15 @@ void find_labels(const SearchedLines &lines, UsesTable &table) {
       continue;
     if (line.past_report) {
       labels.push_back({values.first_word, classify_label(values.rest_text), line.index,
-                        line.number, false, ends_procedure(values.rest_text),
-                        stands_alone(values.rest_text)});
+                        line.number, false, opens_procedure(values.rest_text),
+                        ends_procedure(values.rest_text), stands_alone(values.rest_text)});
       continue;
     }
     if (++label_lines > entries)
       continue;
     AnalysedLabel &label = labels[entry_index(label_lines)];
     label.line_index = line.index;
+    label.opens_procedure = opens_procedure(values.rest_text);
     label.ends_procedure = ends_procedure(values.rest_text);
     label.stands_alone = stands_alone(values.rest_text);
   }

@@ -57,6 +57,7 @@ struct AnalysedLabel {
   std::uint32_t line_index = 0; // of the defining line, as `Use::line_index`
   Integer line_number = 0;      // as the report gives it; past 9,999 the number after the "%"
   bool in_report = false;       // one of the label table's entries
+  bool opens_procedure = false; // its line is NAME PROC: a kind holding PROC is not enough
   bool ends_procedure = false;  // its line is NAME ENDP
   bool stands_alone = false;    // nothing but blanks and a comment follows it on its line
   std::uint32_t name_entry = 0; // the first entry of this name, which its uses name
