@@ -42,6 +42,9 @@ void read_operand_words(std::string_view text, Operand &operand) {
     if (equal_in_capitals(word, "PTR") &&
         (equal_in_capitals(previous, "WORD") || equal_in_capitals(previous, "DWORD")))
       operand.is_memory = true;
+    if (equal_in_capitals(word, "PTR") &&
+        (equal_in_capitals(previous, "NEAR") || equal_in_capitals(previous, "FAR")))
+      operand.is_direct = true;
   }
 }
 
@@ -123,7 +126,8 @@ UseKind find_use_kind(const LineOperands &operands, std::size_t column, bool nam
     return kind;
   if (column >= operand->address_word_end)
     return UseKind::address;
-  if ((kind == UseKind::call || kind == UseKind::jump) && (names_data || operand->is_memory))
+  if ((kind == UseKind::call || kind == UseKind::jump) &&
+      ((names_data && !operand->is_direct) || operand->is_memory))
     return UseKind::read;
   return kind;
 }

@@ -34,6 +34,7 @@ struct Operand {
   std::size_t end = 0;
   std::size_t address_word_end = no_address_word; // where its first OFFSET or SEG ends
   bool is_memory = false; // in brackets, or a WORD PTR or DWORD PTR: a call or jump reads it
+  bool is_direct = false; // after NEAR PTR or FAR PTR: a call or jump goes to the name itself
 };
 
 // The instruction of a line and its operands.
@@ -49,7 +50,7 @@ void read_line_operands(std::string_view line, LineOperands &operands);
 // kind from the form (the first operand's or the others'); then, for an instruction's operand, an
 // address when OFFSET or SEG stands before it in its operand, and a read for a call or jump
 // through memory: an operand in brackets, after WORD PTR or DWORD PTR, or a name of data
-// (`names_data`).
+// (`names_data`) unless NEAR PTR or FAR PTR stands before it.
 UseKind find_use_kind(const LineOperands &operands, std::size_t column, bool names_data);
 
 } // namespace morvane

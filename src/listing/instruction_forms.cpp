@@ -31,14 +31,13 @@ constexpr UseKind data = UseKind::data;
 constexpr UseKind expression = UseKind::expression;
 
 // The destination written, the sources read: moves, arithmetic and logic, the shifts and
-// rotates (their count read), the string stores, the ports.
+// rotates (their count read), the string stores, OUT's port.
 constexpr std::string_view written_then_read[] = {
-    "ADC",  "ADCB", "ADCW", "ADD",  "ADDB", "ADDW", "SBB",   "SBBB",  "SBBW",  "SUB",
-    "SUBB", "SUBW", "MOV",  "MOVB", "MOVW", "MOVS", "MOVSB", "MOVSW", "AND",   "ANDB",
-    "ANDW", "OR",   "ORB",  "ORW",  "XOR",  "XORB", "XORW",  "STOS",  "STOSB", "STOSW",
-    "IN",   "OUT",  "RCL",  "RCLB", "RCLW", "RCR",  "RCRB",  "RCRW",  "ROL",   "ROLB",
-    "ROLW", "ROR",  "RORB", "RORW", "SAL",  "SALB", "SALW",  "SAR",   "SARB",  "SARW",
-    "SHL",  "SHLB", "SHLW", "SHR",  "SHRB", "SHRW"};
+    "ADC",  "ADCB", "ADCW", "ADD",  "ADDB", "ADDW",  "SBB",   "SBBB",  "SBBW", "SUB",  "SUBB",
+    "SUBW", "MOV",  "MOVB", "MOVW", "MOVS", "MOVSB", "MOVSW", "AND",   "ANDB", "ANDW", "OR",
+    "ORB",  "ORW",  "XOR",  "XORB", "XORW", "STOS",  "STOSB", "STOSW", "OUT",  "RCL",  "RCLB",
+    "RCLW", "RCR",  "RCRB", "RCRW", "ROL",  "ROLB",  "ROLW",  "ROR",   "RORB", "RORW", "SAL",
+    "SALB", "SALW", "SAR",  "SARB", "SARW", "SHL",   "SHLB",  "SHLW",  "SHR",  "SHRB", "SHRW"};
 
 // Every operand written: one-operand updates, POP, XCHG both ways, the 8087 stores.
 constexpr std::string_view all_written[] = {
@@ -47,14 +46,15 @@ constexpr std::string_view all_written[] = {
     "FSTP", "FNSAVE", "FNSTCW", "FNSTENV", "FNSTSW", "FSAVE", "FSTCW", "FSTENV", "FSTSW"};
 
 // Every operand read: comparisons and tests, multiplication and division, PUSH, the string
-// loads and scans, INT and RET's counts, the 8087 loads and operations on memory.
+// loads and scans, IN's port (its register is none of the names; IN STAT reads the port),
+// INT and RET's counts, the 8087 loads and operations on memory.
 constexpr std::string_view all_read[] = {
-    "CMP",   "CMPB",  "CMPW",   "CMPS",   "CMPSB", "CMPSW",  "TEST",  "TESTB", "TESTW",
-    "DIV",   "DIVB",  "DIVW",   "IDIV",   "IDIVB", "IDIVW",  "IMUL",  "IMULB", "IMULW",
-    "MUL",   "MULB",  "MULW",   "PUSH",   "LODS",  "LODSB",  "LODSW", "SCAS",  "SCASB",
-    "SCASW", "XLAT",  "INT",    "FADD",   "FDIV",  "FDIVR",  "FIADD", "FIDIV", "FIDIVR",
-    "FIMUL", "FISUB", "FISUBR", "FMUL",   "FSUB",  "FSUBR",  "FBLD",  "FILD",  "FLD",
-    "FCOM",  "FCOMP", "FICOM",  "FICOMP", "FLDCW", "FLDENV", "FRSTOR"};
+    "IN",     "CMP",   "CMPB",  "CMPW",   "CMPS",   "CMPSB", "CMPSW",  "TEST",  "TESTB",
+    "TESTW",  "DIV",   "DIVB",  "DIVW",   "IDIV",   "IDIVB", "IDIVW",  "IMUL",  "IMULB",
+    "IMULW",  "MUL",   "MULB",  "MULW",   "PUSH",   "LODS",  "LODSB",  "LODSW", "SCAS",
+    "SCASB",  "SCASW", "XLAT",  "INT",    "FADD",   "FDIV",  "FDIVR",  "FIADD", "FIDIV",
+    "FIDIVR", "FIMUL", "FISUB", "FISUBR", "FMUL",   "FSUB",  "FSUBR",  "FBLD",  "FILD",
+    "FLD",    "FCOM",  "FCOMP", "FICOM",  "FICOMP", "FLDCW", "FLDENV", "FRSTOR"};
 
 // The register written, the memory's address taken (LDS and LES load the pointer there).
 constexpr std::string_view address_taken[] = {"LEA", "LDS", "LES"};
