@@ -97,6 +97,14 @@ TEST_F(DeadCodeTest, AWordAloneThatNoLineNamesIsNoLabelOfCode) {
   EXPECT_EQ(marked(dead.unused), (std::vector<std::string>{"L0", "ENDIF", "PAGE", "L2"}));
 }
 
+TEST_F(DeadCodeTest,
+       AConditionalDirectiveIsNoLabelOfCodeThoughAWordOfItsExpressionIsAnInstruction) {
+  // ENTER runs on into the lines under IF NOT TOGGLE; a longer word names IF.
+  analyse({"START JMP ENTER", "ENTER NOP", "IF NOT TOGGLE", "MOV AH,1", "JMP ENTER", "ENDIF",
+           "MOV BX,MODIF", "END START"});
+  EXPECT_TRUE(marked(dead.dead).empty());
+}
+
 TEST_F(DeadCodeTest, AnEndLineThatNamesNoLabelLeavesTheFirstLineOfCodeTheRoot) {
   analyse({"L0 MOV AX,1", "RET", "L2 NOP", "END"});
   EXPECT_EQ(marked(dead.dead), (std::vector<std::string>{"L2"}));

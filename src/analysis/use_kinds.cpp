@@ -48,6 +48,16 @@ void read_operand_words(std::string_view text, Operand &operand) {
   }
 }
 
+// The conditional directives: their operands are expressions, where NOT, AND, OR, XOR, SHL and SHR
+// are operators, no instructions ("IF NOT TOGLINS").
+constexpr std::string_view conditional_directives[] = {
+    "IF", "IFE", "IF1", "IF2", "IFDEF", "IFNDEF", "IFB", "IFNB", "IFIDN", "IFDIF", "ELSE", "ENDIF"};
+
+bool is_conditional_directive(std::string_view word) {
+  return std::find(std::begin(conditional_directives), std::end(conditional_directives), word) !=
+         std::end(conditional_directives);
+}
+
 bool is_instruction_kind(UseKind kind) {
   return kind == UseKind::call || kind == UseKind::jump || kind == UseKind::conditional ||
          kind == UseKind::write || kind == UseKind::read;
@@ -74,6 +84,8 @@ LineInstruction find_line_instruction(std::string_view line) {
   std::size_t start = skip_spaces(text, source, false);
   std::size_t end = word_end(text, start, false);
   const InstructionForm *form = find_instruction_form(text.substr(start, end - start));
+  if (form == nullptr && is_conditional_directive(text.substr(start, end - start)))
+    return {nullptr, text.size(), text.size()};
   if (form == nullptr) {
     // A label, or a word the tool does not know: the instruction is the word after it.
     start = skip_spaces(text, end, true);

@@ -19,9 +19,9 @@ struct LineInstruction {
 };
 
 // The instruction of `line`, a line as the passes read it: its first word when that is one of
-// the 261 words (the word that is then no label), or else the word after it; a prefix's is the
-// word after the prefix. The first word ends at a blank, as for the passes; a later word at a
-// blank or a tab too.
+// the 261 words (the word that is then no label), or else the word after it, unless the first is
+// a conditional directive (IF, ELSE...); a prefix's is the word after the prefix. The first word
+// ends at a blank, as for the passes; a later word at a blank or a tab too.
 LineInstruction find_line_instruction(std::string_view line);
 
 // Where no OFFSET or SEG stands in an operand.

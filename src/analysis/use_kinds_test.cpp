@@ -158,6 +158,8 @@ const UseKindCase use_kind_cases[] = {
     {"an equals sign is not among the words", "X = FOO", "FOO", "other"},
     {"a name in the instruction's place", "X FOO AX,BX", "FOO", "other"},
     {"a third word after two unknown ones", "X Y MOV FOO", "FOO", "other"},
+    {"NOT after IF is an operator", "IF NOT FOO", "FOO", "other"},
+    {"AND after IFE is an operator", "IFE AND FOO", "FOO", "other"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, UseKindTest, ::testing::ValuesIn(use_kind_cases),
