@@ -29,8 +29,9 @@ std::size_t word_end(std::string_view text, std::size_t at, bool with_tabs) {
   return at;
 }
 
-// What the words of an operand tell: where its first OFFSET or SEG ends, and whether the 8086
-// reads a target from it (an operand in brackets, or a WORD PTR or DWORD PTR).
+// What the words of an operand tell: where its first OFFSET or SEG ends, whether the 8086 reads a
+// target from it (an operand in brackets, or a WORD PTR or DWORD PTR) and whether NEAR PTR or FAR
+// PTR makes a call or jump direct.
 void read_operand_words(std::string_view text, Operand &operand) {
   operand.is_memory = text.find('[') != std::string_view::npos;
   WordReading reading{text};
@@ -39,11 +40,11 @@ void read_operand_words(std::string_view text, Operand &operand) {
     if (operand.address_word_end == no_address_word &&
         (equal_in_capitals(word, "OFFSET") || equal_in_capitals(word, "SEG")))
       operand.address_word_end = operand.start + reading.at;
-    if (equal_in_capitals(word, "PTR") &&
-        (equal_in_capitals(previous, "WORD") || equal_in_capitals(previous, "DWORD")))
+    if (!equal_in_capitals(word, "PTR"))
+      continue;
+    if (equal_in_capitals(previous, "WORD") || equal_in_capitals(previous, "DWORD"))
       operand.is_memory = true;
-    if (equal_in_capitals(word, "PTR") &&
-        (equal_in_capitals(previous, "NEAR") || equal_in_capitals(previous, "FAR")))
+    if (equal_in_capitals(previous, "NEAR") || equal_in_capitals(previous, "FAR"))
       operand.is_direct = true;
   }
 }
@@ -84,13 +85,15 @@ LineInstruction find_line_instruction(std::string_view line) {
   std::size_t start = skip_spaces(text, source, false);
   std::size_t end = word_end(text, start, false);
   const InstructionForm *form = find_instruction_form(text.substr(start, end - start));
-  if (form == nullptr && is_conditional_directive(text.substr(start, end - start)))
-    return {nullptr, text.size(), text.size()};
   if (form == nullptr) {
-    // A label, or a word the tool does not know: the instruction is the word after it.
+    // A label, or a word the tool does not know: the instruction is the word after it. Looked
+    // at only when that word is one: most lines with a label have none.
+    const std::string_view first_word = text.substr(start, end - start);
     start = skip_spaces(text, end, true);
     end = word_end(text, start, true);
     form = find_instruction_form(text.substr(start, end - start));
+    if (form != nullptr && is_conditional_directive(first_word))
+      return {nullptr, text.size(), text.size()};
   }
   while (form != nullptr && form->is_prefix) {
     start = skip_spaces(text, end, true);
