@@ -14,8 +14,8 @@ set_target_properties(morvane_web_module PROPERTIES OUTPUT_NAME morvane-page
                       RUNTIME_OUTPUT_DIRECTORY ${page_module_dir})
 target_link_options(morvane_web_module PRIVATE
   -sNODERAWFS=0 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -sMODULARIZE=1 -sEXPORT_NAME=createMorvane
-  -sINVOKE_RUN=0 -sENVIRONMENT=worker -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString
-  -sEXPORTED_FUNCTIONS=_main,_fflush,_morvane_label_table_json,_morvane_listing_lines_json)
+  -sINVOKE_RUN=0 -sENVIRONMENT=worker -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString,HEAPU8
+  -sEXPORTED_FUNCTIONS=_main,_fflush,_morvane_page_data,_morvane_page_data_size,_morvane_label_table_json)
 
 # The static files of the page, and the worker script made of the module and web/worker.js.
 set(web_dir ${PROJECT_BINARY_DIR}/web)

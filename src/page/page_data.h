@@ -1,0 +1,41 @@
+#pragma once
+
+// The run's results for the page, as one buffer of bytes that the page's worker hands over whole:
+// the listing's lines as the passes read them, and the label table after the reference pass. A
+// byte of the listing stays one byte: the lines are places in the listing file the page already
+// holds, and a name's bytes are copied as they are. Every field is little-endian and every
+// section starts at a multiple of 4, so that the page views each section as a typed array in
+// place.
+//
+//   section       count      each
+//   header        8          u32: "MVPD", L lines, N labels, R references, U uses, B name bytes,
+//                            flags, 0
+//   line_start    L          u32: the line's offset in the listing file
+//   line_length   L          u16: its length without the line end
+//   line_number   L          u16: its number as the passes read it, 0 for none
+//   labels        N          4 x i32: name offset in `names`, name length, kind, defining line
+//   ref_first     N + 1      u32: the entry's first reference; its last is before the next one's
+//   refs          R          u16: the referring lines of every entry, in the report's order
+//   uses          U          4 x u32: line index, byte column, length, entry (from 1)
+//   names         B          the labels' names, one after another
+//
+// A kind is 0 for none, then 1 to 4 for "Data ", "Procedure ", "Equate " and "Code ".
+
+#include "text/text_ops.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace morvane {
+
+inline constexpr std::uint32_t page_data_magic = 0x4450564d; // "MVPD" read as bytes
+
+// Set in the header's flags when the lines stop before the listing's end: at a line the passes
+// would fail on, or where the file could no longer be read.
+inline constexpr std::uint32_t lines_cut_short = 1;
+
+// The page's data for the listing at `path` and the first `entry_count` entries of the label
+// table.
+Text page_data(std::string_view path, int entry_count);
+
+} // namespace morvane
