@@ -13,29 +13,24 @@ set(page_module_dir ${PROJECT_BINARY_DIR}/page-module)
 set_target_properties(morvane_web_module PROPERTIES OUTPUT_NAME morvane-page
                       RUNTIME_OUTPUT_DIRECTORY ${page_module_dir})
 target_link_options(morvane_web_module PRIVATE
-  -sNODERAWFS=0 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -sMODULARIZE=1 -sEXPORT_NAME=createMorvane
+  -sNODERAWFS=0 -sEXIT_RUNTIME=0 -sSINGLE_FILE=0 -sFORCE_FILESYSTEM=1 -sMODULARIZE=1 -sEXPORT_NAME=createMorvane
   -sINVOKE_RUN=0 -sENVIRONMENT=worker -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString,HEAPU8
   -sEXPORTED_FUNCTIONS=_main,_fflush,_morvane_page_data,_morvane_page_data_size,_morvane_label_table_json)
 
-# The static files of the page, and the worker script made of the module and web/worker.js.
+# The page's folder, made by web/build.mjs: the page's ES modules bundled by esbuild (from the
+# lockfile: npm ci), the worker script made of the module and web/worker.js, and the static files.
 set(web_dir ${PROJECT_BINARY_DIR}/web)
-file(GLOB web_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
-list(REMOVE_ITEM web_sources ${PROJECT_SOURCE_DIR}/web/worker.js)
-set(web_files ${web_dir}/morvane-worker.js)
-foreach(source IN LISTS web_sources)
-  get_filename_component(name ${source} NAME)
-  add_custom_command(OUTPUT ${web_dir}/${name}
-                     COMMAND ${CMAKE_COMMAND} -E copy ${source} ${web_dir}/${name}
-                     DEPENDS ${source} VERBATIM)
-  list(APPEND web_files ${web_dir}/${name})
-endforeach()
+file(GLOB web_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*.* ${PROJECT_SOURCE_DIR}/web/src/*.js)
+set(web_files ${web_dir}/index.html ${web_dir}/page.css ${web_dir}/page.js ${web_dir}/favicon.svg
+              ${web_dir}/sw.js ${web_dir}/morvane-worker.js)
+if(NOT EXISTS ${PROJECT_SOURCE_DIR}/node_modules/esbuild)
+  message(WARNING "esbuild is not installed: run npm ci in ${PROJECT_SOURCE_DIR} before building the page")
+endif()
 add_custom_command(
-  OUTPUT ${web_dir}/morvane-worker.js
-  COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:morvane_web_module>
-          -DWORKER=${PROJECT_SOURCE_DIR}/web/worker.js -DOUTPUT=${web_dir}/morvane-worker.js
-          -P ${PROJECT_SOURCE_DIR}/cmake/web_worker_script.cmake
-  DEPENDS morvane_web_module ${PROJECT_SOURCE_DIR}/web/worker.js
-          ${PROJECT_SOURCE_DIR}/cmake/web_worker_script.cmake
+  OUTPUT ${web_files}
+  COMMAND ${MORVANE_NODE} ${PROJECT_SOURCE_DIR}/web/build.mjs ${PROJECT_SOURCE_DIR}
+          $<TARGET_FILE:morvane_web_module> ${web_dir} ${PROJECT_VERSION}
+  DEPENDS morvane_web_module ${web_sources} ${PROJECT_SOURCE_DIR}/README.md
   VERBATIM)
 
 # The zip beside the other packages: the page's files in one folder, all with one fixed date, so

@@ -1,0 +1,71 @@
+// The run's results as the tool's module hands them over (src/page/page_data.h): typed arrays
+// viewed in place over the buffer, and the labels with their names as text.
+import { textOf } from './cp437.js';
+
+export const KINDS = ['', 'Data', 'Procedure', 'Equate', 'Code'];
+const MAGIC = 0x4450564d;
+const LINES_CUT_SHORT = 1;
+
+const aligned = (offset) => Math.ceil(offset / 4) * 4;
+
+export function decodePageData(buffer) {
+  const header = new Uint32Array(buffer, 0, 8);
+  if (header[0] !== MAGIC) throw new Error('the page data is not in the expected form');
+  const [, lineCount, labelCount, referenceCount, useCount, nameBytes, flags] = header;
+  let at = 32;
+  const take = (Type, count) => {
+    const view = new Type(buffer, at, count);
+    at = aligned(at + count * Type.BYTES_PER_ELEMENT);
+    return view;
+  };
+  const lineStart = take(Uint32Array, lineCount);
+  const lineLength = take(Uint16Array, lineCount);
+  const lineNumber = take(Uint16Array, lineCount);
+  const labelFields = take(Int32Array, labelCount * 4);
+  const refFirst = take(Uint32Array, labelCount + 1);
+  const refs = take(Uint16Array, referenceCount);
+  const uses = take(Uint32Array, useCount * 4);
+  const names = new Uint8Array(buffer, at, nameBytes);
+  const labels = [];
+  for (let k = 0; k < labelCount; ++k) {
+    const [nameAt, nameLength, kind, line] = labelFields.subarray(k * 4, k * 4 + 4);
+    labels.push({
+      entry: k + 1,
+      name: textOf(names, nameAt, nameAt + nameLength, false),
+      kind: KINDS[kind] || '',
+      line,
+      refs: refs.subarray(refFirst[k], refFirst[k + 1]),
+    });
+  }
+  return {
+    lineCount, lineStart, lineLength, lineNumber, labels, uses, useCount,
+    cutShort: (flags & LINES_CUT_SHORT) !== 0,
+  };
+}
+
+// The first row of each line number, -1 where no line has it.
+export function rowsOfNumbers(data) {
+  const rows = new Int32Array(65536).fill(-1);
+  for (let row = data.lineCount - 1; row >= 0; --row) {
+    const number = data.lineNumber[row];
+    if (number > 0) rows[number] = row;
+  }
+  return rows;
+}
+
+// The uses on row `row`, as [column, length, entry] each: the uses are in row order, so the
+// first is found by a binary search.
+export function usesOnRow(data, row) {
+  let low = 0;
+  let high = data.useCount;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (data.uses[middle * 4] < row) low = middle + 1;
+    else high = middle;
+  }
+  const found = [];
+  for (let k = low; k < data.useCount && data.uses[k * 4] === row; ++k) {
+    found.push([data.uses[k * 4 + 1], data.uses[k * 4 + 2], data.uses[k * 4 + 3]]);
+  }
+  return found;
+}
