@@ -1,0 +1,48 @@
+#include "analysis/analysis_exports.h"
+
+#include "driver/main_sequence.h"
+#include "files/host_files.h"
+#include "support/listing_lines.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+namespace morvane {
+namespace {
+
+using testing::listing_line;
+
+TEST(AnalysisExportsTest, GiveTheUsesAsRowsAndTheLabelsAsJson) {
+  const testing::TempDir directory;
+  testing::write_file(
+      directory / "PROG.LST",
+      testing::crlf_lines({listing_line(1, "MAIN PROC NEAR"), listing_line(2, "MSG\x84 DB '\"'"),
+                           listing_line(3, "CALL MAIN"), listing_line(4, "EXIT"),
+                           listing_line(5, "MAIN ENDP")}) +
+          testing::summary_line());
+  std::ostringstream console;
+  ASSERT_EQ(run_morvane("prog", directory.path, console, false), exit_done);
+
+  ASSERT_EQ(morvane_find_uses(), 1U);
+  static_cast<void>(set_working_directory(""));
+  // The bytes the page reads: line index 2, entry 1, column 28, length 4, "other", whole, in the
+  // report.
+  const unsigned char row[16] = {2, 0, 0, 0, 1, 0, 0, 0, 28, 0, 4, 0, 8, 1, 1, 0};
+  EXPECT_EQ(std::memcmp(morvane_uses(), row, sizeof row), 0);
+  EXPECT_EQ(std::string(morvane_analysed_labels_json()),
+            "{\"labels\":["
+            "{\"name\":\"MAIN\",\"kind\":\"Procedure\",\"line\":1,\"index\":0,\"in_report\":true,"
+            "\"name_entry\":1},"
+            "{\"name\":\"MSG\\u0084\",\"kind\":\"Data\",\"line\":2,\"index\":1,\"in_report\":true,"
+            "\"name_entry\":2},"
+            "{\"name\":\"EXIT\",\"kind\":\"\",\"line\":4,\"index\":3,\"in_report\":true,\"name_"
+            "entry\":3},"
+            "{\"name\":\"MAIN\",\"kind\":\"Code\",\"line\":5,\"index\":4,\"in_report\":true,\"name_"
+            "entry\":1}]}");
+}
+
+} // namespace
+} // namespace morvane

@@ -1,0 +1,97 @@
+#pragma once
+
+// The uses table: every place where a label's name stands on a line the reference pass searches,
+// as plain values, for the page to link each name on a line to its label.
+//
+// How the page gets it: after the run, the page's module calls `morvane_find_uses`
+// (analysis_exports.h), which reads the listing the run left (renumbered, when it was) once more
+// with the run's label table, and keeps the table; `morvane_uses` then gives the uses as rows of
+// bytes laid out as `Use` below, and `morvane_analysed_labels_json` the labels they name.
+
+#include "text/numbers.h"
+#include "text/text_ops.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace morvane {
+
+// What a use of a label does, from the instruction on its line; `other` where the tool cannot
+// tell.
+enum class UseKind : std::uint8_t {
+  call,
+  jump,
+  conditional,
+  write,
+  read,
+  address,
+  data,
+  expression,
+  other,
+};
+
+// The kind's name as the page and the exports write it: "call", "jump", ...
+std::string_view use_kind_name(UseKind kind);
+
+// One occurrence of a label's name in a line's search text (the source in capitals after the
+// first word, before the comment). A name given to several entries has one use at each place,
+// naming the first of them: the report lists the same lines under each (`name_entry`).
+// Occurrences of one name on a line do not overlap: each is looked for after the one before it.
+//
+// | bytes | field      |
+// |-------|------------|
+// | 0-3   | line_index |
+// | 4-7   | entry      |
+// | 8-9   | column     |
+// | 10-11 | length     |
+// | 12    | kind       |
+// | 13    | whole      |
+// | 14    | in_report  |
+// | 15    | 0          |
+//
+// Little-endian on every host the page runs on.
+struct Use {
+  std::uint32_t line_index = 0; // 0-based among every line of the file, as the passes read them
+  std::uint32_t entry = 0;      // 1-based in the labels of `UsesTable`, the name's first
+  std::uint16_t column = 0;     // 0-based byte of the whole line where the name starts
+  std::uint16_t length = 0;     // the name's bytes
+  UseKind kind = UseKind::other;
+  bool whole = false;     // the name stands as a word: no name character before or after it
+  bool in_report = false; // the report lists this line under the name's entries
+  std::uint8_t unused = 0;
+};
+static_assert(sizeof(Use) == 16 && offsetof(Use, entry) == 4 && offsetof(Use, column) == 8 &&
+              offsetof(Use, kind) == 12 && offsetof(Use, in_report) == 14);
+
+// A label as the analysis knows it: every label line up to the summary line, those the report
+// leaves out included.
+struct AnalysedLabel {
+  Text name;
+  std::string_view kind;        // the label table's kind text, "Data " and so on, or empty
+  std::uint32_t line_index = 0; // of the defining line, as `Use::line_index`
+  Integer line_number = 0;      // as the report gives it; past 9,999 the number after the "%"
+  bool in_report = false;       // one of the label table's entries
+  std::uint32_t name_entry = 0; // the first entry of this name, which its uses name
+};
+
+// The labels and their uses in one listing.
+struct UsesTable {
+  // Entry n at index n - 1: the label table's entries 1 to `label_count` first, in their order,
+  // then the labels of the lines past 9,999 in a renumbered listing, in listing order.
+  std::vector<AnalysedLabel> labels;
+  // In listing order; on one line by column, then the shorter name first.
+  std::vector<Use> uses;
+};
+
+// Whether `byte` may stand in a name for the assembler: a letter, a digit, or one of "_?@$". A
+// name that one of these touches is part of a longer word.
+bool is_name_byte(char byte);
+
+// The uses of the last run's labels in its listing (`listing_name`, the renumbered one when the
+// run renumbered it), from its first line through the summary line. Reads the label table as the
+// run left it; a line the passes would fail on ends the table before it.
+UsesTable find_uses();
+
+} // namespace morvane
