@@ -1,6 +1,6 @@
 #include "analysis/analysis_exports.h"
 
-#include "crossref/label_table_json.h"
+#include "text/json_bytes.h"
 
 #include <string>
 

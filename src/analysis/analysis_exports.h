@@ -1,7 +1,7 @@
 #pragma once
 
 // What the analysis offers the page's script: the uses table of the last run (uses.h), its uses
-// as rows of bytes and its labels as JSON (see label_table_json.h for how bytes are written).
+// as rows of bytes and its labels as JSON (see text/json_bytes.h for how bytes are written).
 
 #include "analysis/uses.h"
 

@@ -1,5 +1,6 @@
 #include "page/page_data.h"
 
+#include "analysis/uses.h"
 #include "crossref/definitions.h"
 #include "crossref/label_table.h"
 #include "files/line_files.h"
@@ -16,26 +17,49 @@ namespace morvane {
 
 namespace {
 
-// The listing's lines as the passes read them: where each starts, its length and number.
+// A line past 9,999 of a renumbered listing is two places wider before its source: "%" and five
+// digits stand where four did.
+constexpr std::size_t past_report_widening = 2;
+
+// The listing's lines as the passes read them: where each starts, its length and number, and
+// where on each label's defining line its name stands.
 struct ListingLines {
   std::vector<std::uint32_t> start;
   std::vector<std::uint16_t> length;
   std::vector<std::uint16_t> number;
+  std::vector<std::uint32_t> name_column; // per label of the uses table
   bool cut_short = false;
 };
 
-ListingLines read_listing_lines(std::string_view path) {
+// The byte where `label`'s name stands on its defining line `line`: the source's first word, as
+// the scanner takes it; `no_column` when the name is not there.
+std::uint32_t name_column(std::string_view line, const AnalysedLabel &label) {
+  std::size_t at =
+      static_cast<std::size_t>(source_start - 1) + (label.in_report ? 0 : past_report_widening);
+  while (at < line.size() && line[at] == ' ')
+    ++at;
+  if (at >= no_column || line.substr(std::min(at, line.size()), label.name.size()) != label.name)
+    return no_column;
+  return static_cast<std::uint32_t>(at);
+}
+
+// Reads the lines; `labels` in the order of their defining lines, as the uses table has them.
+ListingLines read_listing_lines(const std::vector<AnalysedLabel> &labels) {
   ListingLines lines;
+  lines.name_column.assign(labels.size(), no_column);
+  std::size_t next_label = 0;
   try {
-    open_input(path, listing_file);
+    open_input(listing_name, listing_file);
     const CheckedInput input = checked_input(listing_file);
-    while (!at_end(listing_file)) {
+    for (std::uint32_t index = 0; !at_end(listing_file); ++index) {
       const auto start = static_cast<std::uint32_t>(next_line_place(input).offset);
       const std::string_view line = read_checked_line(input);
       const LineNumber number = read_line_number(line);
       lines.start.push_back(start);
       lines.length.push_back(static_cast<std::uint16_t>(line.size()));
       lines.number.push_back(static_cast<std::uint16_t>(number.is_numbered ? number.value : 0));
+      for (; next_label < labels.size() && labels[next_label].line_index == index; ++next_label)
+        lines.name_column[next_label] = name_column(line, labels[next_label]);
     }
   } catch (const RunTimeFailure &) {
     // The lines read so far are the ones the passes read before the same failure, which the
@@ -68,8 +92,11 @@ void align(Text &data) {
     data += '\0';
 }
 
-std::vector<std::uint16_t> used_references(int entry) {
+// The referring lines the label table holds for `entry`; none for a label it does not hold.
+std::vector<std::uint16_t> used_references(int entry, int entries_in_table) {
   std::vector<std::uint16_t> lines;
+  if (entry > entries_in_table)
+    return lines;
   for (int j = 1; j <= label_table.refs_per_label; ++j)
     if (const Integer reference = reference_line(entry, j); reference != 0)
       lines.push_back(static_cast<std::uint16_t>(reference));
@@ -87,17 +114,21 @@ void put_lines(Text &data, const ListingLines &lines) {
   align(data);
 }
 
-void put_labels(Text &data, int entries, const std::vector<std::vector<std::uint16_t>> &refs) {
+void put_labels(Text &data, const UsesTable &table, const ListingLines &lines) {
   std::uint32_t name_offset = 0;
-  for (int entry = 1; entry <= entries; ++entry) {
-    const std::size_t index = entry_index(entry);
-    const auto name_length = static_cast<std::uint32_t>(label_table.label_name[index].size());
-    put_u32(data, name_offset);
-    put_u32(data, name_length);
-    put_u32(data, kind_code(label_table.label_kind[index]));
-    put_u32(data, static_cast<std::uint32_t>(label_table.definition_line[index]));
+  for (std::size_t index = 0; index < table.labels.size(); ++index) {
+    const AnalysedLabel &label = table.labels[index];
+    const auto name_length = static_cast<std::uint32_t>(label.name.size());
+    for (const std::uint32_t field :
+         {name_offset, name_length, kind_code(label.kind),
+          static_cast<std::uint32_t>(label.line_number), label.line_index, lines.name_column[index],
+          std::uint32_t{label.in_report}, label.name_entry})
+      put_u32(data, field);
     name_offset += name_length;
   }
+}
+
+void put_references(Text &data, const std::vector<std::vector<std::uint16_t>> &refs) {
   std::uint32_t first = 0;
   for (const std::vector<std::uint16_t> &lines : refs) {
     put_u32(data, first);
@@ -110,29 +141,57 @@ void put_labels(Text &data, int entries, const std::vector<std::vector<std::uint
   align(data);
 }
 
+void put_uses(Text &data, const std::vector<Use> &uses) {
+  for (const Use &use : uses) {
+    put_u32(data, use.line_index);
+    put_u32(data, use.entry);
+    put_u16(data, use.column);
+    put_u16(data, use.length);
+    data += static_cast<char>(use.kind);
+    data += static_cast<char>(use.whole);
+    data += static_cast<char>(use.in_report);
+    data += '\0';
+  }
+}
+
+// The uses table of the last run, empty when its listing cannot be read.
+UsesTable uses_table() {
+  try {
+    return find_uses();
+  } catch (const RunTimeFailure &) {
+    close_all_quietly();
+    return {};
+  }
+}
+
 } // namespace
 
-Text page_data(std::string_view path, int entry_count) {
-  const ListingLines lines = read_listing_lines(path);
-  const int entries = std::clamp(entry_count, 0, label_table.capacity);
+Text page_data() {
+  const UsesTable table = uses_table();
+  const ListingLines lines = read_listing_lines(table.labels);
+  const int entries_in_table = std::clamp(int{scanner.label_count}, 0, label_table.capacity);
   std::vector<std::vector<std::uint16_t>> refs;
   std::size_t reference_count = 0;
   std::size_t name_bytes = 0;
-  for (int entry = 1; entry <= entries; ++entry) {
-    refs.push_back(used_references(entry));
+  std::size_t in_report = 0;
+  for (std::size_t index = 0; index < table.labels.size(); ++index) {
+    refs.push_back(used_references(static_cast<int>(index) + 1, entries_in_table));
     reference_count += refs.back().size();
-    name_bytes += label_table.label_name[entry_index(entry)].size();
+    name_bytes += table.labels[index].name.size();
+    in_report += table.labels[index].in_report ? 1 : 0;
   }
   Text data;
   for (const std::size_t field :
-       {std::size_t{page_data_magic}, lines.start.size(), static_cast<std::size_t>(entries),
-        reference_count, std::size_t{0}, name_bytes,
-        std::size_t{lines.cut_short ? lines_cut_short : 0}, std::size_t{0}})
+       {std::size_t{page_data_magic}, lines.start.size(), table.labels.size(), reference_count,
+        table.uses.size(), name_bytes, std::size_t{lines.cut_short ? lines_cut_short : 0},
+        in_report})
     put_u32(data, static_cast<std::uint32_t>(field));
   put_lines(data, lines);
-  put_labels(data, entries, refs);
-  for (int entry = 1; entry <= entries; ++entry)
-    data += label_table.label_name[entry_index(entry)];
+  put_labels(data, table, lines);
+  put_references(data, refs);
+  put_uses(data, table.uses);
+  for (const AnalysedLabel &label : table.labels)
+    data += label.name;
   return data;
 }
 

@@ -1,25 +1,31 @@
 #pragma once
 
 // The run's results for the page, as one buffer of bytes that the page's worker hands over whole:
-// the listing's lines as the passes read them, and the label table after the reference pass. A
-// byte of the listing stays one byte: the lines are places in the listing file the page already
-// holds, and a name's bytes are copied as they are. Every field is little-endian and every
-// section starts at a multiple of 4, so that the page views each section as a typed array in
-// place.
+// the listing's lines as the passes read them, the labels (those the report leaves out too) with
+// the label table's references, and the uses of their names on the lines. A byte of the listing
+// stays one byte: the lines are places in the listing file the page already holds, and a name's
+// bytes are copied as they are. Every field is little-endian and every section starts at a
+// multiple of 4, so that the page views each section as a typed array in place.
 //
 //   section       count      each
 //   header        8          u32: "MVPD", L lines, N labels, R references, U uses, B name bytes,
-//                            flags, 0
+//                            flags, the labels in the report
 //   line_start    L          u32: the line's offset in the listing file
 //   line_length   L          u16: its length without the line end
 //   line_number   L          u16: its number as the passes read it, 0 for none
-//   labels        N          4 x i32: name offset in `names`, name length, kind, defining line
+//   labels        N          8 x u32: name offset in `names`, name length, kind, defining line's
+//                            number as the report gives it, its line index, the name's byte in
+//                            it (65535 for none), 1 when the report lists it, the entry its
+//                            uses name
 //   ref_first     N + 1      u32: the entry's first reference; its last is before the next one's
 //   refs          R          u16: the referring lines of every entry, in the report's order
-//   uses          U          4 x u32: line index, byte column, length, entry (from 1)
+//   uses          U          4 x u32, as `Use` (analysis/uses.h): line index, entry, byte column
+//                            | length << 16, kind | whole << 8 | in report << 16
 //   names         B          the labels' names, one after another
 //
-// A kind is 0 for none, then 1 to 4 for "Data ", "Procedure ", "Equate " and "Code ".
+// A kind is 0 for none, then 1 to 4 for "Data ", "Procedure ", "Equate " and "Code ". Labels
+// and their entries are numbered as in the uses table: the label table's entries first, then the
+// labels the report leaves out.
 
 #include "text/text_ops.h"
 
@@ -34,8 +40,11 @@ inline constexpr std::uint32_t page_data_magic = 0x4450564d; // "MVPD" read as b
 // would fail on, or where the file could no longer be read.
 inline constexpr std::uint32_t lines_cut_short = 1;
 
-// The page's data for the listing at `path` and the first `entry_count` entries of the label
-// table.
-Text page_data(std::string_view path, int entry_count);
+// The column of a label line's name where the line gives none.
+inline constexpr std::uint32_t no_column = 0xffff;
+
+// The page's data of the last run: its listing (`listing_name`, renumbered when it was), its
+// label table and the uses of the labels' names.
+Text page_data();
 
 } // namespace morvane

@@ -16,7 +16,7 @@ Text exported_bytes;
 } // namespace morvane
 
 const char *morvane_page_data() {
-  morvane::exported_bytes = morvane::page_data(morvane::listing_name, morvane::scanner.label_count);
+  morvane::exported_bytes = morvane::page_data();
   return morvane::exported_bytes.data();
 }
 
