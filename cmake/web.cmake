@@ -55,18 +55,35 @@ if(MORVANE_BUILD_TESTS)
                    ${PROJECT_VERSION})
 endif()
 
-# ---- The page's tests in headless Chromium (tests/web/)
-# Each case opens the page in headless Chromium (Debian's chromium, driven by puppeteer-core from
-# package-lock.json: npm ci), from file:// or, the last, from a web host on 127.0.0.1, and compares
-# what it shows and offers with morvane.js; it is skipped when either is missing. The first case
-# leaves page-primes.png here, a screenshot.
+# ---- The page's tests
+# In headless Chromium (tests/web/page_test.mjs): each case opens the page (Debian's chromium,
+# driven by puppeteer-core from package-lock.json: npm ci), from file:// or from a web host on
+# 127.0.0.1, and compares what it shows and offers with morvane.js; it is skipped when either is
+# missing. The cases are read from the script itself, where each is a method "  async NAME(" of
+# its table of cases. The first leaves page-primes.png and page-primes-phone*.png here.
+# Under Node's test runner (tests/web/unit/): the page's logic that draws nothing. ESLint
+# (eslint.config.mjs): the page's JavaScript, its build and its tests.
 if(MORVANE_BUILD_TESTS)
-  foreach(page_case primes_console primes_report_download reference_marks_its_line
-                    renumbered_listing_download cut_listing_shows_failure
-                    other_outcomes_show_as_printed served_page_opens_offline)
+  set(page_test_script ${PROJECT_SOURCE_DIR}/tests/web/page_test.mjs)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page_test_script})
+  file(STRINGS ${page_test_script} page_case_lines REGEX "^  async [a-z_]+\\(")
+  foreach(line IN LISTS page_case_lines)
+    string(REGEX REPLACE "^  async ([a-z_]+)\\(.*" "\\1" page_case "${line}")
     add_test(NAME page.${page_case}
-             COMMAND ${MORVANE_NODE} ${PROJECT_SOURCE_DIR}/tests/web/page_test.mjs ${web_dir}
-                     ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${page_case})
+             COMMAND ${MORVANE_NODE} ${page_test_script} ${web_dir} ${PROJECT_SOURCE_DIR}
+                     ${PROJECT_BINARY_DIR} ${page_case})
     set_tests_properties(page.${page_case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
   endforeach()
+
+  file(GLOB page_unit_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/web/unit/*.test.mjs)
+  foreach(unit_test IN LISTS page_unit_tests)
+    get_filename_component(name ${unit_test} NAME_WE)
+    add_test(NAME page_logic.${name} COMMAND ${MORVANE_NODE} --test ${unit_test})
+  endforeach()
+
+  set(eslint ${PROJECT_SOURCE_DIR}/node_modules/eslint/bin/eslint.js)
+  add_test(NAME page_eslint
+           COMMAND ${CMAKE_COMMAND} -DNODE=${MORVANE_NODE} -DESLINT=${eslint}
+                   -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/run_eslint.cmake)
+  set_tests_properties(page_eslint PROPERTIES SKIP_RETURN_CODE 77)
 endif()

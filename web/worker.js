@@ -41,7 +41,7 @@ self.onmessage = async (event) => {
     }
   }
   let data = null;
-  if (status === 0) {
+  if (status !== null) {
     try {
       const at = tool._morvane_page_data();
       data = tool.HEAPU8.slice(at, at + tool._morvane_page_data_size()).buffer;

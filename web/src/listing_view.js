@@ -6,6 +6,7 @@ import { usesOnRow } from './page_data.js';
 import { createVirtualList, setRowCount, redraw } from './virtual_list.js';
 import { createGrid, rowId } from './grid_keys.js';
 import { formatFragment, placeOfEntry } from './navigation.js';
+import { isUnused } from './table_model.js';
 
 export const ROW_HEIGHT = 20;
 
@@ -47,7 +48,7 @@ function link(view, entry, text) {
   anchor.tabIndex = -1;
   anchor.dataset.entry = String(entry);
   anchor.textContent = text;
-  if (label && label.refs.length === 0) anchor.classList.add('unused');
+  if (label && isUnused(label)) anchor.classList.add('unused');
   return anchor;
 }
 
@@ -65,14 +66,26 @@ function drawLine(view, index) {
   cell.setAttribute('role', 'gridcell');
   const start = data.lineStart[index];
   const end = start + data.lineLength[index];
-  const cuts = usesOnRow(data, index).map(([column, length, entry]) => ({ from: start + column, to: start + column + length, entry }));
-  if (view.match && view.match.row === index) {
-    cuts.push({ from: start + view.match.column, to: start + view.match.column + view.match.length, match: true });
+  const cuts = [];
+  for (const label of data.definitions.get(index) || []) {
+    cuts.push({ from: start + label.column, to: start + label.column + label.nameLength, entry: label.entry, definition: true });
   }
-  cuts.sort((a, b) => a.from - b.from);
-  let at = start;
+  // A whole name before a part of a longer word, a longer name before a shorter one at one place:
+  // where names overlap, the first in this order is the link.
+  const uses = usesOnRow(data, index).sort((a, b) => (b[3] - a[3]) || (b[1] - a[1]));
+  for (const [column, length, entry, whole] of uses) {
+    cuts.push({ from: start + column, to: start + column + length, entry, part: !whole });
+  }
+  if (view.match && view.match.row === index) {
+    cuts.unshift({ from: start + view.match.column, to: start + view.match.column + view.match.length, match: true });
+  }
+  const taken = [];
   for (const cut of cuts) {
-    if (cut.from < at || cut.to > end) continue;
+    if (cut.from >= start && cut.to <= end && !taken.some((other) => cut.from < other.to && other.from < cut.to)) taken.push(cut);
+  }
+  taken.sort((a, b) => a.from - b.from);
+  let at = start;
+  for (const cut of taken) {
     if (cut.from > at) cell.append(textOf(bytes, at, cut.from));
     const text = textOf(bytes, cut.from, cut.to);
     if (cut.match) {
@@ -81,6 +94,8 @@ function drawLine(view, index) {
       cell.append(mark);
     } else {
       const anchor = link(view, cut.entry, text);
+      if (cut.definition) anchor.classList.add('definition');
+      if (cut.part) anchor.classList.add('part');
       if (index === view.marked && cut.entry === view.markedEntry) anchor.classList.add('meant');
       cell.append(anchor);
     }

@@ -3,7 +3,8 @@
 // data. Every place followed is a URL fragment, so the browser's history moves between them.
 /* global morvaneWorker */
 import { consoleText, bytesOf } from './cp437.js';
-import { decodePageData, rowsOfNumbers, usesOnRow } from './page_data.js';
+import { decodePageData, rowsOfNumbers } from './page_data.js';
+import { drawnRow } from './virtual_list.js';
 import { parseFragment, entryOfPlace } from './navigation.js';
 import { startRun, chosenStem, isListingName } from './run.js';
 import { failureMeaning, reportedFailure } from './failures.js';
@@ -83,7 +84,7 @@ function finish(result, original, fileName) {
   const statusText = result.status === null ? 'The run stopped' : `Exit status ${result.status}`;
   $('run-status').textContent = statusText + (renumbered ? ', listing renumbered' : '');
   for (const problem of result.problems) notice(`Not shown: ${problem}. The files the run wrote are offered above.`);
-  explainFailure();
+  explainFailure(result.status !== 0 && result.data ? stoppedAt(result.data) : null);
   if (result.status !== 0 || !result.data || !reportFile) return;
   try {
     showResults(result, listingFile ? listingFile.bytes : original, reportFile.bytes, fileName, stem);
@@ -93,11 +94,23 @@ function finish(result, original, fileName) {
   }
 }
 
-function explainFailure() {
+// The line of the file a failed run stopped at: the first the tool could not read, when there
+// is one.
+function stoppedAt(buffer) {
+  try {
+    const data = decodePageData(buffer);
+    return data.cutShort ? data.lineCount + 1 : null;
+  } catch {
+    return null;
+  }
+}
+
+function explainFailure(line = null) {
   const number = reportedFailure(consoleText(consoleBytes));
   if (number === null) return;
   const meaning = failureMeaning(number);
-  notice(`The run ended with failure ${number}${meaning ? `: ${meaning}` : ''}.`, 'failure');
+  const where = line === null ? '' : ` It stopped at line ${line.toLocaleString('en-US')} of the file.`;
+  notice(`The run ended with failure ${number}${meaning ? `: ${meaning}` : ''}.${where}`, 'failure');
 }
 
 function showResults(result, bytes, reportBytes, fileName, stem) {
@@ -113,12 +126,30 @@ function showResults(result, bytes, reportBytes, fileName, stem) {
   showTable(table, data.labels, currentFilter(), lineKnown);
   showReport(report, reportBytes, lineKnown);
   updateCount();
+  showLeftOut(data);
   if (data.cutShort) notice('The listing is shown up to the first line the tool could not read.');
   $('console-box').open = false;
 }
 
+// Labels the report leaves out (the lines past 9,999 of a renumbered listing), counted and
+// offered as a filter beside the table.
+function showLeftOut(data) {
+  const leftOut = data.labels.length - data.inReport;
+  const box = $('left-out');
+  box.hidden = leftOut === 0;
+  $('left-out-filter-box').hidden = leftOut === 0;
+  if (leftOut === 0) return;
+  const count = (n) => n.toLocaleString('en-US');
+  const text = document.createElement('p');
+  text.textContent = `${count(leftOut)} of the ${count(data.labels.length)} labels are not in the report: ` +
+    'their lines come after line 9,999 of the renumbered listing, which the report does not read. ' +
+    'They are listed here, marked "not in report".';
+  box.replaceChildren(text);
+}
+
 function currentFilter() {
   return {
+    leftOut: $('left-out-filter').checked,
     text: $('filter').value,
     kind: $('kind-filter').value,
     unused: $('unused-filter').checked,
@@ -146,11 +177,11 @@ function goTo(place, from) {
     if (row < 0) return;
     const entry = place.label ? entryOfPlace(data.labels, { label: place.label, n: 1 }) + 1 : 0;
     const fromRow = from && from.line !== undefined && lineKnown(from.line) ? shown.rows[from.line] : -1;
-    const uses = usesOnRow(data, row);
-    const item = uses.findIndex(([, , used]) => data.labels[used - 1]?.name === place.label);
-    markLine(listing, row, item >= 0 ? uses[item][2] : entry, fromRow);
+    markLine(listing, row, entry, fromRow);
     showTab(document.body.dataset.tab === 'report' ? 'report' : 'listing');
-    setActive(listing.grid, row, item, true);
+    setActive(listing.grid, row, -1, true);
+    const links = [...(drawnRow(listing.list, row)?.querySelectorAll('a') || [])];
+    setActive(listing.grid, row, links.findIndex((link) => link.classList.contains('meant')));
   } else if (place.label !== undefined) {
     const k = entryOfPlace(data.labels, place);
     if (k < 0) return;
@@ -158,6 +189,7 @@ function goTo(place, from) {
       $('filter').value = '';
       $('kind-filter').value = '';
       $('unused-filter').checked = false;
+      $('left-out-filter').checked = false;
       refilter();
     }
     const fromEntry = from && from.label !== undefined && from.line === undefined ? entryOfPlace(data.labels, from) : -1;
@@ -290,6 +322,12 @@ function isTyping(target) {
 }
 
 $('choose').addEventListener('click', () => $('file').click());
+// The skip link moves the focus to the table, with no entry in the history.
+document.querySelector('.skip-link').addEventListener('click', (event) => {
+  event.preventDefault();
+  showTab('table');
+  $('labels').focus();
+});
 $('file').addEventListener('change', () => {
   if ($('file').files.length > 0) run($('file').files[0]);
   $('file').value = '';
@@ -306,7 +344,7 @@ document.addEventListener('drop', (event) => {
   document.body.classList.remove('dragging');
   if (event.dataTransfer.files.length > 0) run(event.dataTransfer.files[0]);
 });
-for (const id of ['filter', 'kind-filter', 'unused-filter', 'sort']) $(id).addEventListener('input', refilter);
+for (const id of ['filter', 'kind-filter', 'unused-filter', 'left-out-filter', 'sort']) $(id).addEventListener('input', refilter);
 $('search').addEventListener('submit', (event) => {
   event.preventDefault();
   search(false);

@@ -5,13 +5,14 @@ import { textOf } from './cp437.js';
 export const KINDS = ['', 'Data', 'Procedure', 'Equate', 'Code'];
 const MAGIC = 0x4450564d;
 const LINES_CUT_SHORT = 1;
+const NO_COLUMN = 0xffff;
 
 const aligned = (offset) => Math.ceil(offset / 4) * 4;
 
 export function decodePageData(buffer) {
   const header = new Uint32Array(buffer, 0, 8);
   if (header[0] !== MAGIC) throw new Error('the page data is not in the expected form');
-  const [, lineCount, labelCount, referenceCount, useCount, nameBytes, flags] = header;
+  const [, lineCount, labelCount, referenceCount, useCount, nameBytes, flags, inReport] = header;
   let at = 32;
   const take = (Type, count) => {
     const view = new Type(buffer, at, count);
@@ -21,24 +22,30 @@ export function decodePageData(buffer) {
   const lineStart = take(Uint32Array, lineCount);
   const lineLength = take(Uint16Array, lineCount);
   const lineNumber = take(Uint16Array, lineCount);
-  const labelFields = take(Int32Array, labelCount * 4);
+  const labelFields = take(Uint32Array, labelCount * 8);
   const refFirst = take(Uint32Array, labelCount + 1);
   const refs = take(Uint16Array, referenceCount);
   const uses = take(Uint32Array, useCount * 4);
   const names = new Uint8Array(buffer, at, nameBytes);
   const labels = [];
   for (let k = 0; k < labelCount; ++k) {
-    const [nameAt, nameLength, kind, line] = labelFields.subarray(k * 4, k * 4 + 4);
+    const [nameAt, nameLength, kind, line, row, column, reported, nameEntry] = labelFields.subarray(k * 8, k * 8 + 8);
     labels.push({
       entry: k + 1,
       name: textOf(names, nameAt, nameAt + nameLength, false),
       kind: KINDS[kind] || '',
       line,
+      row,
+      column: column === NO_COLUMN ? -1 : column,
+      nameLength,
+      inReport: reported === 1,
+      nameEntry,
       refs: refs.subarray(refFirst[k], refFirst[k + 1]),
     });
   }
   return {
-    lineCount, lineStart, lineLength, lineNumber, labels, uses, useCount,
+    lineCount, lineStart, lineLength, lineNumber, labels, uses, useCount, inReport,
+    definitions: definitionsByRow(labels),
     cutShort: (flags & LINES_CUT_SHORT) !== 0,
   };
 }
@@ -53,8 +60,20 @@ export function rowsOfNumbers(data) {
   return rows;
 }
 
-// The uses on row `row`, as [column, length, entry] each: the uses are in row order, so the
-// first is found by a binary search.
+// The labels each defining row defines, by row.
+function definitionsByRow(labels) {
+  const rows = new Map();
+  for (const label of labels) {
+    if (label.column < 0) continue;
+    if (!rows.has(label.row)) rows.set(label.row, []);
+    rows.get(label.row).push(label);
+  }
+  return rows;
+}
+
+// The uses on row `row`, as [column, length, entry, whole] each: the uses are in row order, so the
+// first is found by a binary search. Rows of four fields: line index, entry, column | length <<
+// 16, and the marks.
 export function usesOnRow(data, row) {
   let low = 0;
   let high = data.useCount;
@@ -65,7 +84,8 @@ export function usesOnRow(data, row) {
   }
   const found = [];
   for (let k = low; k < data.useCount && data.uses[k * 4] === row; ++k) {
-    found.push([data.uses[k * 4 + 1], data.uses[k * 4 + 2], data.uses[k * 4 + 3]]);
+    const place = data.uses[k * 4 + 2];
+    found.push([place & 0xffff, place >>> 16, data.uses[k * 4 + 1], ((data.uses[k * 4 + 3] >> 8) & 0xff) === 1]);
   }
   return found;
 }

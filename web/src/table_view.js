@@ -4,7 +4,7 @@
 import { createVirtualList, setRowCount, redraw } from './virtual_list.js';
 import { createGrid, rowId } from './grid_keys.js';
 import { formatFragment, placeOfEntry } from './navigation.js';
-import { tableRows } from './table_model.js';
+import { tableRows, isUnused } from './table_model.js';
 
 export const ROW_HEIGHT = 32;
 const REFS_IN_ROW = 24;
@@ -81,16 +81,17 @@ function drawRow(view, index) {
   name.href = formatFragment(placeOfEntry(view.labels, k));
   name.tabIndex = -1;
   name.textContent = label.name;
-  const unused = label.refs.length === 0;
+  const unused = isUnused(label);
   if (unused) row.classList.add('unused');
+  if (!label.inReport) row.classList.add('left-out-label');
   const refs = [];
   for (const line of label.refs.subarray(0, REFS_IN_ROW)) refs.push(lineLink(view, line, k), ' ');
   if (label.refs.length > REFS_IN_ROW) refs.push(`… ${label.refs.length - REFS_IN_ROW} more`);
   row.append(
-    cell('name', name, ...(unused ? [badge('unused')] : [])),
+    cell('name', name, ...(unused ? [badge('unused')] : []), ...(label.inReport ? [] : [badge('not in report')])),
     cell('kind', label.kind),
     cell('defined', lineLink(view, label.line, k)),
-    cell('uses', String(label.refs.length)),
+    cell('uses', label.inReport ? String(label.refs.length) : '–'),
     cell('refs', ...refs));
   return row;
 }
@@ -113,8 +114,9 @@ function showEntry(view, k) {
   const title = document.createElement('h3');
   title.textContent = label.name;
   const about = document.createElement('p');
+  const uses = label.refs.length === 0 ? 'no line uses it' : `used in ${label.refs.length} line${label.refs.length === 1 ? '' : 's'}`;
   about.append(`${label.kind || 'No kind'}, defined in line `, lineLink(view, label.line, k),
-    `; ${label.refs.length === 0 ? 'no line uses it' : `used in ${label.refs.length} line${label.refs.length === 1 ? '' : 's'}`}.`);
+    label.inReport ? `; ${uses}.` : '; not in the report, since its line comes after line 9,999 of the renumbered listing.');
   const refs = document.createElement('p');
   refs.className = 'entry-refs';
   for (const line of label.refs.subarray(0, REFS_IN_ENTRY)) {
