@@ -291,18 +291,19 @@ const cases = {
     await follow(page, '#labels .trow[data-name="DOS_INT"] .refs a', (link) => link.textContent === '313');
     await follow(page, '#labels .trow[data-name="DOS_INT"] .refs a', (link) => link.textContent === '130');
     expect((await listingRow(page, 130)).marked, 'line 130 is not marked');
-    await page.goBack();
+    await page.evaluate(() => history.back());
     await page.waitForFunction(() => location.hash === '#line=313&label=DOS_INT');
     const back = await listingRow(page, 313);
     expect(back.marked && back.visible && back.meant === 'DOS_INT', 'Back does not show line 313 marked');
     expect(await page.$eval('body', (body) => body.dataset.state) === 'done', 'Back left the results');
-    await page.goForward();
+    await page.evaluate(() => history.forward());
     await page.waitForFunction(() => location.hash === '#line=130&label=DOS_INT');
     const forward = await listingRow(page, 130);
     expect(forward.marked && forward.visible, 'Forward does not show line 130');
-    expect((await listingRow(page, 313)).cameFrom || !(await listingRow(page, 313)).marked, 'line 313 is still marked');
-    await page.goBack();
-    await page.goBack();
+    const marked = await page.$$eval('#listing .row.marked', (rows) => rows.length);
+    expect(marked === 1, `${marked} lines are marked`);
+    await page.evaluate(() => history.back());
+    await page.evaluate(() => history.back());
     await page.waitForFunction(() => location.hash === '');
     expect(await page.$eval('#labels', (view) => view.querySelectorAll('.trow').length > 0), 'Back to the start lost the table');
   },
@@ -492,37 +493,37 @@ const cases = {
     // What the page does with a script, style sheet, image and worker import of another host,
     // and with inline script: none may load or run.
     const attempt = (otherHost) => page.evaluate(async (host) => {
-      const violations = [];
-      document.addEventListener('securitypolicyviolation', (event) => violations.push(event.violatedDirective));
-      const load = (element) => new Promise((resolve) => {
+      // Refused: an error, or the policy's report of the element's address. The address is set
+      // last, since an image starts loading as soon as it has one.
+      const load = (tag, attribute, url, rel) => new Promise((resolve) => {
+        const element = document.createElement(tag);
         element.onload = () => resolve('loaded');
         element.onerror = () => resolve('refused');
+        document.addEventListener('securitypolicyviolation', (event) => {
+          if (event.blockedURI === url) resolve('refused');
+        });
+        if (rel) element.rel = rel;
+        element.setAttribute(attribute, url);
         document.head.append(element);
       });
-      const script = document.createElement('script');
-      script.src = `${host}/script.js`;
-      const style = document.createElement('link');
-      style.rel = 'stylesheet';
-      style.href = `${host}/style.css`;
-      const image = document.createElement('img');
-      image.src = `${host}/image.png`;
       const inline = document.createElement('script');
       inline.textContent = 'window.inlineRan = true;';
       document.head.append(inline);
-      const results = [await load(script), await load(style), await load(image)];
-      const source = `try { importScripts('${host}/import.js'); postMessage('imported'); } catch (error) { postMessage('refused'); }`;
+      const results = [await load('script', 'src', `${host}/script.js`),
+        await load('link', 'href', `${host}/style.css`, 'stylesheet'), await load('img', 'src', `${host}/image.png`)];
+      const source = `try { importScripts('${host}/import.js'); postMessage('imported'); } catch { postMessage('refused'); }`;
       const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
       results.push(await new Promise((resolve) => { worker.onmessage = (event) => resolve(event.data); }));
       worker.terminate();
       results.push(window.inlineRan === true ? 'ran' : 'refused');
-      return { results, violations };
+      return results;
     }, otherHost);
     try {
       for (const [where, url] of [['file://', page.url()], ['http', `${served.url}/index.html`]]) {
         await page.goto(url);
         await page.waitForSelector('body[data-ready="true"]');
         browserPage.errors.length = 0;
-        const { results } = await attempt(other.url);
+        const results = await attempt(other.url);
         expect(results.every((result) => result === 'refused'), `from ${where}: ${results.join(', ')}`);
         browserPage.errors.length = 0;
         expect(other.requests.length === 0, `from ${where} the other host was asked for ${other.requests.join(' ')}`);
@@ -541,12 +542,11 @@ const cases = {
     await page.goto(`${server.url}/index.html`);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
     // Another page of the host and the page's own files with a query pass through, unstored.
-    const status = await page.evaluate(async () => {
-      const other = await fetch('/other.html');
-      const queried = await fetch('page.css?x=1');
-      return [other.status, queried.status];
-    });
-    expect(status.join() === '200,200', `the host answers ${status.join(', ')}`);
+    const tab = await browserPage.browser.newPage();
+    const statuses = [];
+    for (const url of ['/other.html', '/page.css?x=1']) statuses.push((await tab.goto(`${server.url}${url}`)).status());
+    expect(statuses.join() === '200,200', `the host answers ${statuses.join(', ')}`);
+    await tab.close();
     const kept = await page.evaluate(async () => {
       const names = await caches.keys();
       const urls = [];
@@ -565,7 +565,8 @@ const cases = {
     expect(shown.includes('68 labels found'), `offline, the page shows\n${shown}`);
     const golden = fs.readFileSync(path.join(sourceDir, 'tests/golden/PRIMES.REF'));
     expectSameBytes(await download(browserPage, 'PRIMES.REF'), golden, 'the report made offline');
-    const otherOffline = await page.evaluate(() => fetch('/other.html').then((response) => response.status, () => 'refused'));
+    const offlineTab = await browserPage.browser.newPage();
+    const otherOffline = await offlineTab.goto(`${server.url}/other.html`).then((response) => response.status(), () => 'refused');
     expect(otherOffline === 'refused', `offline, the other page gives ${otherOffline}`);
     browserPage.errors.length = 0;
   },

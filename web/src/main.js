@@ -178,10 +178,11 @@ function goTo(place, from) {
     const entry = place.label ? entryOfPlace(data.labels, { label: place.label, n: 1 }) + 1 : 0;
     const fromRow = from && from.line !== undefined && lineKnown(from.line) ? shown.rows[from.line] : -1;
     markLine(listing, row, entry, fromRow);
-    showTab(document.body.dataset.tab === 'report' ? 'report' : 'listing');
+    showTab('listing');
     setActive(listing.grid, row, -1, true);
     const links = [...(drawnRow(listing.list, row)?.querySelectorAll('a') || [])];
     setActive(listing.grid, row, links.findIndex((link) => link.classList.contains('meant')));
+    $('listing').focus({ preventScroll: true });
   } else if (place.label !== undefined) {
     const k = entryOfPlace(data.labels, place);
     if (k < 0) return;
@@ -196,6 +197,7 @@ function goTo(place, from) {
     markEntry(table, k, fromEntry);
     showTab('table');
     setActive(table.grid, rowOfEntry(table, k), 0, true);
+    $('labels').focus({ preventScroll: true });
   }
   shown.place = place;
 }
