@@ -257,6 +257,10 @@ function run(file) {
       }
       document.body.dataset.shownMilliseconds = String(Math.round(performance.now() - started));
       setState('done');
+      // The next frame after the results stand on the page: when they are painted.
+      requestAnimationFrame(() => setTimeout(() => {
+        document.body.dataset.paintedMilliseconds = String(Math.round(performance.now() - started));
+      }));
     });
   });
 }
