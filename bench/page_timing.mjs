@@ -71,10 +71,11 @@ async function runOnce(page, listing) {
   await page.evaluate(() => { document.body.dataset.state = 'picking'; });
   await (await page.$('#file')).uploadFile(listing);
   await page.waitForSelector('body[data-state="done"]', { timeout: 600000 });
-  await page.waitForFunction(() => document.body.dataset.paintedMilliseconds !== undefined);
+  // A page without its own note of the paint (an earlier release) is timed at the next frame.
+  await frame(page);
   return page.$eval('body', (body) => ({
     run: Number(body.dataset.runMilliseconds),
-    painted: Number(body.dataset.paintedMilliseconds) - Number(body.dataset.runMilliseconds),
+    painted: Number(body.dataset.paintedMilliseconds || body.dataset.shownMilliseconds) - Number(body.dataset.runMilliseconds),
   }));
 }
 
@@ -98,7 +99,7 @@ async function readAround(page) {
     }
     await note();
   }
-  const link = await page.$('#labels .refs a');
+  const link = await page.$('#labels .refs a, #labels td.refs a');
   if (link) {
     await link.click();
     await frame(page);
