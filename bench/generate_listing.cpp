@@ -36,7 +36,8 @@ struct Options {
   std::uint64_t seed = 1;
   long line_min = 0; // when set, code lines name labels until their length lies in min..max
   long line_max = 0;
-  std::string prefix; // when set, the names are the prefix and a four-digit number from 0001
+  std::string prefix;  // when set, the names are the prefix and a four-digit number from 0001
+  char one_letter = 0; // when set, the names are this letter repeated, one name of each length
   std::string output_path;
   std::string names_path;
 };
@@ -375,6 +376,12 @@ void write_long_code_line(Listing &listing, Output &output, long number) {
   append_line_number(listing, number);
   listing.line.append(label_column_width, ' ');
   listing.line.append("DW      ");
+  if (options.one_letter != 0) {
+    listing.line.append(length > listing.line.size() ? length - listing.line.size() : 1,
+                        options.one_letter);
+    write_listing_line(output, listing.line);
+    return;
+  }
   listing.line.append(random_name(listing));
   while (listing.line.size() < length) {
     listing.line.push_back(',');
@@ -487,6 +494,13 @@ std::string make_name(Random &random, int length) {
 // range cannot give that many in reasonable time.
 std::vector<std::string> make_names(Random &random, const Options &options, long count) {
   std::vector<std::string> names;
+  if (options.one_letter != 0) {
+    for (int length = options.name_min; std::ssize(names) < count; ++length)
+      if (std::string name(static_cast<std::size_t>(length), options.one_letter);
+          !is_reserved(name))
+        names.push_back(std::move(name));
+    return names;
+  }
   if (!options.prefix.empty()) {
     for (long k = 1; k <= count; ++k) {
       std::string digits = std::to_string(k);
@@ -614,7 +628,9 @@ void print_usage() {
       "  --seed N            seed of the pseudo-random choices (default 1)\n"
       "  --line-min B        with --line-max: code lines of B to B2 bytes, tables of names\n"
       "  --line-max B2\n"
-      "  --prefix TEXT       names TEXT0001, TEXT0002 ... in place of random ones\n",
+      "  --prefix TEXT       names TEXT0001, TEXT0002 ... in place of random ones\n"
+      "  --one-letter L      names L repeated, from --name-min letters on, one of each length;\n"
+      "                      with --line-min, code lines of L alone\n",
       stderr);
 }
 
@@ -651,6 +667,10 @@ bool parse_option(std::string_view name, std::string_view value, Options &option
     return parse_number(value, options.line_min);
   if (name == "--line-max")
     return parse_number(value, options.line_max);
+  if (name == "--one-letter") {
+    options.one_letter = value.size() == 1 ? value[0] : '\0';
+    return value.size() == 1;
+  }
   if (name == "--prefix") {
     options.prefix = value;
     return !value.empty();
@@ -688,13 +708,15 @@ std::string_view options_fault(const Options &options) {
     return "--output and --names are required";
   if (options.numbered_lines < 1 || options.label_lines < 1)
     return "--lines and --labels must be at least 1";
-  if (options.name_min < 1 || options.name_max < options.name_min || options.name_max > 31)
-    return "name lengths must satisfy 1 <= --name-min <= --name-max <= 31";
+  if (options.name_min < 1 || options.name_max < options.name_min || options.name_max > 30000)
+    return "name lengths must satisfy 1 <= --name-min <= --name-max <= 30000";
   if (options.references_per_line < 0 || options.comment_fraction < 0 ||
       options.unnumbered_fraction < 0 || options.unnumbered_fraction >= 1)
     return "--refs, --comments and --unnumbered must not be negative, --unnumbered below 1";
   if (options.line_min < 0 || options.line_max < options.line_min || options.line_max > 32000)
     return "line lengths must satisfy 0 <= --line-min <= --line-max <= 32000";
+  if (options.one_letter != 0 && options.name_min + options.label_lines - 1 > options.name_max)
+    return "--one-letter takes at most one label for each length from --name-min to --name-max";
   if (!options.prefix.empty() && (options.label_lines > 9999 || options.prefix.size() > 27))
     return "--prefix takes at most 9999 labels and 27 characters";
   const long comments =

@@ -9,6 +9,7 @@
 
 #include "crossref/label_table.h"
 #include "crossref/references.h"
+#include "driver/run_state.h"
 #include "files/host_files.h"
 #include "files/line_files.h"
 #include "listing/scanner.h"
@@ -129,14 +130,13 @@ Listing make_listing(FuzzedDataProvider &input) {
 
 void set_up_table(const Listing &listing) {
   const auto entries = listing.names.size();
-  label_table = LabelTable{};
+  reset_run_state();
   label_table.capacity = static_cast<int>(entries);
   label_table.refs_per_label = listing.refs_per_label;
   label_table.label_name.assign(listing.names.begin(), listing.names.end());
   label_table.label_kind.assign(entries, {});
   label_table.definition_line.assign(entries, 0);
   label_table.reference_lines.assign(entries * static_cast<std::size_t>(listing.refs_per_label), 0);
-  scanner = ScannerValues{};
   scanner.label_count = static_cast<Integer>(entries);
   listing_name = listing_path;
 }

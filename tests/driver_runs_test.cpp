@@ -1,11 +1,14 @@
 // Whole runs of the tool: file names, open checks, orderly ends and failure reports.
 
+#include "driver/main_sequence.h"
+#include "files/host_files.h"
 #include "support/case_names.h"
 #include "support/e2e.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 namespace morvane::testing {
 namespace {
@@ -214,6 +217,47 @@ TEST(Runs, UnixLineEndsAreReadWhenTheListingHasNoCarriageReturn) {
   const RunResult run = run_tool(dir.path, {"foo"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(read_file(dir / "FOO.REF"), "START         Code defined in line 1 \r\n    2\r\n\r\n");
+}
+
+// Runs one after another in one process, each of which would trip over what the one before left
+// if anything were left: a renumbered listing's identity, a failure's console column, a file
+// that could not be opened, a larger table.
+struct RunInTurn {
+  const char *what;
+  std::string listing; // FOO.LST; none when empty
+};
+
+const RunInTurn runs_in_turn[] = {
+    {"renumbered", crlf_lines({listing_line(2, "START NOP"), listing_line(1, "BUF DB 1"),
+                               listing_line(3, "JMP START"), listing_line(4, "MOV AX,BUF")}) +
+                       summary_line()},
+    {"failing", crlf_lines({listing_line(1, "START NOP")})},
+    {"no listing", ""},
+    {"fewer labels", labelled_listing},
+    {"no labels", crlf_lines({listing_line(1, "MOV AX,BX")}) + summary_line()},
+};
+
+class RunsInOneProcess : public ::testing::Test {
+protected:
+  // Back to the process's own directory, which is always there to go back to.
+  void TearDown() override { static_cast<void>(set_working_directory("")); }
+};
+
+TEST_F(RunsInOneProcess, EachGivesWhatAFreshProcessGives) {
+  for (const RunInTurn &run : runs_in_turn) {
+    SCOPED_TRACE(run.what);
+    TempDir fresh;
+    TempDir same;
+    if (!run.listing.empty()) {
+      write_file(fresh / "FOO.LST", run.listing);
+      write_file(same / "FOO.LST", run.listing);
+    }
+    const RunResult expected = run_tool(fresh.path, {"foo"});
+    std::ostringstream console;
+    EXPECT_EQ(run_morvane("foo", same.path, console, false), expected.exit_status);
+    EXPECT_EQ(console.str(), as_host_rows(expected.console));
+    EXPECT_EQ(files_in(same.path), files_in(fresh.path));
+  }
 }
 
 } // namespace

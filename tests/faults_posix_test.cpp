@@ -25,6 +25,8 @@
 namespace morvane::testing {
 namespace {
 
+using testing::PrintTo;
+
 using Files = std::map<std::string, std::string>;
 
 std::string unable_to_open(std::string_view name) {
@@ -102,10 +104,6 @@ struct HeldOutputCase {
   std::string scratch; // what TEMP.TXT holds afterwards
 };
 
-void PrintTo(const HeldOutputCase &c, std::ostream *out) {
-  *out << c.what;
-}
-
 class HeldOutput : public ::testing::TestWithParam<HeldOutputCase> {};
 
 TEST_P(HeldOutput, FailureIsTheOneAnItemByItemWriterMeetsFirst) {
@@ -152,10 +150,6 @@ struct MaskCase {
   const char *what;
   mode_t mask;
 };
-
-void PrintTo(const MaskCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class CreationMask : public ::testing::TestWithParam<MaskCase> {};
 
@@ -212,10 +206,6 @@ struct LinkCase {
   mode_t target_mode;
 };
 
-void PrintTo(const LinkCase &c, std::ostream *out) {
-  *out << c.what;
-}
-
 class ReportNamedByALink : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(ReportNamedByALink, LinkGoesAndItsTargetIsUntouched) {
@@ -268,10 +258,6 @@ struct NamingCase {
   const char *what;
   bool symbolic;
 };
-
-void PrintTo(const NamingCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class ReportNamingTheListing : public ::testing::TestWithParam<NamingCase> {};
 
@@ -526,10 +512,6 @@ struct InterruptCase {
   bool foreign_scratch; // a TEMP.TXT that is not this run's is there before it
   Preparation preparation;
 };
-
-void PrintTo(const InterruptCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 off_t size_of(const std::string &path) {
   struct stat status {};

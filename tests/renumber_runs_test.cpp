@@ -12,6 +12,8 @@
 namespace morvane::testing {
 namespace {
 
+using testing::PrintTo;
+
 using Files = std::map<std::string, std::string>;
 
 // Numbers restarting as after an included file: 1, 2, 3, then 1, 2, then 4, 5. The INCLUDE
@@ -167,10 +169,6 @@ struct AfreshCase {
   const char *what;
   int lines;
 };
-
-void PrintTo(const AfreshCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class NumberedAfresh : public ::testing::TestWithParam<AfreshCase> {};
 

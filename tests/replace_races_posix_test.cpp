@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <optional>
+#include <set>
+#include <spawn.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +24,8 @@
 
 namespace morvane::testing {
 namespace {
+
+using testing::PrintTo;
 
 using Files = std::map<std::string, std::string>;
 
@@ -151,6 +155,16 @@ bool run_until_scratch_is_whole(Child &child, const std::string &scratch) {
   return false;
 }
 
+// Goes on `steps` stops further; false when this step is the last one worth trying: the run
+// has ended, or the scratch file `scratch` has gone (put in place or deleted), so that the
+// replacement is over.
+bool go_on_steps(Child &child, const std::string &scratch, int steps) {
+  bool went_on = true;
+  for (int k = 0; k < steps && went_on; ++k)
+    went_on = next_system_call(child);
+  return went_on && size_of(scratch) >= 0;
+}
+
 // Why this process cannot trace a run, "" when it can: tried on a run of its own.
 std::string why_no_tracing() {
   static const std::string why = [] {
@@ -169,6 +183,51 @@ std::string why_no_tracing() {
   if (const std::string why = why_no_tracing(); !why.empty())                                      \
   GTEST_SKIP() << why
 
+// Runs `words` and waits for it: true when it ended with status 0.
+bool command_succeeds(const std::vector<std::string> &words) {
+  std::vector<char *> argv;
+  for (const std::string &word : words)
+    argv.push_back(const_cast<char *>(word.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A FUSE folder over a fresh directory, made by bindfs from Debian's packages: a file system
+// that refuses to exchange two names (and to rename without replacing), as FUSE file systems
+// commonly do. Unmounted when the value goes away; `why_not` tells why none could be mounted.
+struct FuseFolder {
+  TempDir under;
+  TempDir path;
+  std::string why_not;
+  FuseFolder() {
+    // bindfs returns once the folder is mounted, and serves it from a process of its own.
+    if (!command_succeeds({"bindfs", "--no-allow-other", under.path, path.path}))
+      why_not = "bindfs cannot mount a FUSE folder here (no bindfs, no /dev/fuse, or no right)";
+    else if (status_of(path.path).st_dev == status_of(under.path).st_dev)
+      why_not = "the FUSE folder did not show as a file system of its own";
+  }
+  ~FuseFolder() {
+    if (why_not.empty())
+      static_cast<void>(command_succeeds({"fusermount", "-u", "-z", path.path}));
+  }
+  FuseFolder(const FuseFolder &) = delete;
+  FuseFolder &operator=(const FuseFolder &) = delete;
+};
+
+// Where a race's run and its listing are made: in the temporary files' own file system, or in
+// the FUSE folder `fuse`, whose file system cannot exchange names.
+std::string race_parent(const std::optional<FuseFolder> &fuse) {
+  return fuse ? fuse->path.path : temp_root();
+}
+
+#define SKIP_WITHOUT_FUSE(fuse)                                                                    \
+  if ((fuse) && !(fuse)->why_not.empty())                                                          \
+  GTEST_SKIP() << (fuse)->why_not
+
 // ---- The scratch file's name taken
 
 enum class Planted { symbolic_link, fifo };
@@ -177,11 +236,8 @@ struct RaceCase {
   const char *what;
   Planted planted;
   bool listing_elsewhere; // on another file system, so that the text is copied there
+  bool on_fuse;           // the run's directory and the listing in a FUSE folder
 };
-
-void PrintTo(const RaceCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 // What another program puts at the scratch file's name, by a rename over it as one step.
 void plant(Planted planted, const std::string &scratch, const std::string &victim) {
@@ -203,11 +259,15 @@ TEST_P(ScratchNameTaken, AtAnyStepChangesNoFileButTheToolsOwnAndHangsNothing) {
   const RaceCase &race = GetParam();
   if (race.listing_elsewhere && other_file_system_root().empty())
     GTEST_SKIP() << "no second file system on this machine";
+  std::optional<FuseFolder> fuse;
+  if (race.on_fuse)
+    fuse.emplace();
+  SKIP_WITHOUT_FUSE(fuse);
   bool refused = false;
   bool replaced = false;
   int step = 0;
   for (bool run_went_on = true; run_went_on; ++step) {
-    TempDir dir;
+    const TempDir dir(race_parent(fuse));
     TempDir elsewhere;
     std::optional<TempDir> other;
     if (race.listing_elsewhere)
@@ -220,12 +280,7 @@ TEST_P(ScratchNameTaken, AtAnyStepChangesNoFileButTheToolsOwnAndHangsNothing) {
 
     Child child = start_child(dir.path, listing.substr(0, listing.size() - 4), std::nullopt, true);
     ASSERT_TRUE(run_until_scratch_is_whole(child, dir / "TEMP.TXT"));
-    for (int k = 0; k < step && run_went_on; ++k)
-      run_went_on = next_system_call(child);
-    // Once the scratch file has gone (put in place or deleted), the replacement is over: this
-    // step is the last one tried.
-    if (size_of(dir / "TEMP.TXT") < 0)
-      run_went_on = false;
+    run_went_on = go_on_steps(child, dir / "TEMP.TXT", step);
     plant(race.planted, dir / "TEMP.TXT", victim);
     const std::string console = finish(child);
 
@@ -240,18 +295,22 @@ TEST_P(ScratchNameTaken, AtAnyStepChangesNoFileButTheToolsOwnAndHangsNothing) {
     refused = refused || text == out_of_order_listing;
     replaced = replaced || text == renumbered_listing;
   }
-  // The steps ran from before the replacement to after it.
-  EXPECT_TRUE(refused);
+  // The steps ran from before the replacement to after it. Across file systems the text is
+  // copied from the open scratch file, so that no entry at its name keeps the listing from
+  // being replaced.
+  EXPECT_TRUE(refused || race.listing_elsewhere);
   EXPECT_TRUE(replaced);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Races, ScratchNameTaken,
-    ::testing::Values(RaceCase{"by a symbolic link", Planted::symbolic_link, false},
-                      RaceCase{"by a fifo", Planted::fifo, false},
-                      RaceCase{"by a symbolic link, the listing elsewhere", Planted::symbolic_link,
-                               true},
-                      RaceCase{"by a fifo, the listing elsewhere", Planted::fifo, true}),
+    ::testing::Values(
+        RaceCase{"by a symbolic link", Planted::symbolic_link, false, false},
+        RaceCase{"by a fifo", Planted::fifo, false, false},
+        RaceCase{"by a symbolic link, the listing elsewhere", Planted::symbolic_link, true, false},
+        RaceCase{"by a fifo, the listing elsewhere", Planted::fifo, true, false},
+        RaceCase{"by a symbolic link, on a FUSE folder", Planted::symbolic_link, false, true},
+        RaceCase{"by a fifo, on a FUSE folder", Planted::fifo, false, true}),
     NameFromWhat());
 
 // ---- The listing saved anew
@@ -261,10 +320,6 @@ struct SaveCase {
   void (*save)(const std::string &listing);
   std::string saved; // the listing as the other program leaves it
 };
-
-void PrintTo(const SaveCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 const std::string edited_listing =
     crlf_lines({listing_line(1, "START NOP"), listing_line(2, "JMP START")}) + summary_line();
@@ -340,6 +395,61 @@ TEST(ListingReplaced, SavedAnewIsNotReadByTheLaterPasses) {
   EXPECT_EQ(files_in(dir.path), (Files{{"FOO.LST", edited_listing}}));
 }
 
+// ---- A save at any step of the replace
+
+struct SaveStepCase {
+  const char *what;
+  bool on_fuse; // the run's directory and the listing in a FUSE folder
+};
+
+void PrintTo(const SaveStepCase &c, std::ostream *out) {
+  *out << c.what;
+}
+
+class ListingSavedAtAnyStep : public ::testing::TestWithParam<SaveStepCase> {};
+
+// At every step from the moment the scratch file holds the whole text until it has gone, and
+// once after, an editor saves the listing by its own rename. Whatever the step, the save is the
+// listing afterwards and the run ends with failure 9: before the replace is done TEMP.TXT keeps
+// the renumbered text, after it the passes find another file than the one put in place.
+TEST_P(ListingSavedAtAnyStep, IsTheListingAfterwards) {
+  SKIP_WITHOUT_TRACING();
+  std::optional<FuseFolder> fuse;
+  if (GetParam().on_fuse)
+    fuse.emplace();
+  SKIP_WITHOUT_FUSE(fuse);
+  bool kept_scratch = false;
+  bool after_replace = false;
+  int step = 0;
+  for (bool run_went_on = true; run_went_on; ++step) {
+    const TempDir dir(race_parent(fuse));
+    write_file(dir / "FOO.LST", out_of_order_listing);
+    Child child = start_child(dir.path, "foo", std::nullopt, true);
+    ASSERT_TRUE(run_until_scratch_is_whole(child, dir / "TEMP.TXT"));
+    run_went_on = go_on_steps(child, dir / "TEMP.TXT", step);
+    save_by_rename(dir / "FOO.LST");
+    const std::string console = finish(child);
+
+    ASSERT_TRUE(WIFEXITED(child.wait_status)) << "step " << step << ": " << console;
+    EXPECT_EQ(WEXITSTATUS(child.wait_status), 9) << "step " << step << ": " << console;
+    Files files = files_in(dir.path);
+    EXPECT_EQ(files["FOO.LST"], edited_listing) << "step " << step << ": " << console;
+    files.erase("FOO.LST");
+    const bool kept = files == Files{{"TEMP.TXT", renumbered_listing}};
+    EXPECT_TRUE(kept || files.empty()) << "step " << step << ": " << console;
+    kept_scratch = kept_scratch || kept;
+    after_replace = after_replace || files.empty();
+  }
+  // The steps ran from before the replacement to after it.
+  EXPECT_TRUE(kept_scratch);
+  EXPECT_TRUE(after_replace);
+}
+
+INSTANTIATE_TEST_SUITE_P(Races, ListingSavedAtAnyStep,
+                         ::testing::Values(SaveStepCase{"names exchanged", false},
+                                           SaveStepCase{"on a FUSE folder", true}),
+                         NameFromWhat());
+
 // ---- Owners
 
 constexpr uid_t nobody = 65534;
@@ -356,10 +466,6 @@ struct OwnerCase {
   gid_t group_after;
   mode_t mode_after;
 };
-
-void PrintTo(const OwnerCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class RenumberedListingOwner : public ::testing::TestWithParam<OwnerCase> {};
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the console transcript needs of the host. Each host has its own implementation beside
-// this header (host_console_posix.cpp, host_console_win32.cpp).
+// What the console transcript needs of the host: the console's seam to it, one of three (with
+// files/host_files.h and driver/host_start.h). Each host has its own implementation beside this
+// header (host_console_posix.cpp, host_console_win32.cpp; WebAssembly takes the POSIX one).
 
 #include <string_view>
 

@@ -21,10 +21,7 @@ enum Position : int {
 // The second word of a label line: the rest text without its leading blanks, up to its first
 // blank. Still in the letters as written; the kind tests compare it in capitals.
 std::string_view second_word(std::string_view rest_text) {
-  const std::string_view word = trim_leading_blanks(rest_text);
-  // The word is short: a plain search beats a call.
-  return word.substr(
-      0, static_cast<std::size_t>(std::find(word.begin(), word.end(), blank) - word.begin()));
+  return first_word_of(trim_leading_blanks(rest_text));
 }
 
 // Whether `word`, in capitals, holds `part` (written in capitals) anywhere. Compared byte by
@@ -62,6 +59,7 @@ std::string_view classify_label(std::string_view rest_text) {
 void collect_definitions() {
   open_listing();
   scanner.label_count = 0;
+  label_table.entries_in_use = 0;
   scanner.summary_position = 0;
   // Counted afresh, as the counting pass counts them: a renumbered listing starts over from 1.
   scanner.out_of_order_count = 0;
@@ -82,6 +80,7 @@ void collect_definitions() {
     label_table.label_name[index] = scanner.first_word;
     label_table.definition_line[index] = scanner.line_number;
     label_table.label_kind[index] = classify_label(scanner.rest_text);
+    label_table.entries_in_use = entry;
   }
   close_all();
 }

@@ -1,6 +1,7 @@
 #include "crossref/definitions.h"
 
 #include "crossref/label_table.h"
+#include "driver/run_state.h"
 #include "files/line_files.h"
 #include "listing/counting.h"
 #include "listing/listing_map.h"
@@ -68,12 +69,12 @@ TEST_P(ClassifyLabelTest, GivesTheKindOfTheSecondWord) {
 INSTANTIATE_TEST_SUITE_P(Kinds, ClassifyLabelTest, ::testing::ValuesIn(kind_cases),
                          testing::NameFromWhat{});
 
-// A listing in a fresh directory; the mnemonic table filled and the scanner reset.
+// A listing in a fresh directory; the mnemonic table filled and the run state reset.
 class DefinitionsTest : public ::testing::Test {
 protected:
   void SetUp() override {
     load_mnemonics();
-    scanner = ScannerValues{};
+    reset_run_state();
     listing_name = directory_ / "PROG.LST";
   }
 
@@ -139,6 +140,7 @@ TEST_F(DefinitionsTest, FewerLabelsThanCountedLeaveTheLaterEntriesEmpty) {
   collect_definitions();
 
   EXPECT_EQ(scanner.label_count, 1);
+  EXPECT_EQ(label_table.entries_in_use, 1);
   EXPECT_EQ(label_table.label_name, (std::vector<Text>{"ONLY", "", ""}));
   EXPECT_EQ(label_table.label_kind[1], "");
   EXPECT_EQ(label_table.definition_line[2], 0);

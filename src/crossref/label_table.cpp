@@ -22,6 +22,10 @@ enum Position : int {
 
 } // namespace
 
+void reset_label_table() {
+  label_table = LabelTable{};
+}
+
 Integer share_of_budget(Integer label_count) {
   if (label_count < 1)
     raise_failure(failure::overflow, share_out_of_range);

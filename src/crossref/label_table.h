@@ -16,10 +16,12 @@ inline constexpr int reference_budget = 30000;
 
 // Entries are numbered from 1; entry n lives at index n - 1 of each column. The table is sized
 // by `create_label_table`, filled by the passes named beside its columns and read by the report;
-// the driver resets it before a run.
+// reset with the rest before a run (`reset_label_table`).
 struct LabelTable {
   int capacity = 0;           // entries created: the bound of every entry and of `label_count`
   Integer refs_per_label = 0; // set with the table, the bound of every reference position
+  // Set by the definition pass, read by the report: the entries it filled, the first ones.
+  int entries_in_use = 0;
   // Set by the definition pass.
   std::vector<Text> label_name;
   std::vector<std::string_view> label_kind; // one of the kind texts, or empty
@@ -29,6 +31,9 @@ struct LabelTable {
 };
 
 extern LabelTable label_table;
+
+// The label table's reset for a new run: no entries.
+void reset_label_table();
 
 // The share of the reference budget each of `label_count` labels gets: 30000 divided by the
 // count, rounded down, 0 beyond 30000 labels; failure 6 for a count below 1, which has none.

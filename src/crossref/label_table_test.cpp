@@ -1,6 +1,8 @@
 #include "crossref/label_table.h"
 
+#include "driver/run_state.h"
 #include "listing/scanner.h"
+#include "support/case_names.h"
 #include "support/failures.h"
 #include "text/failure.h"
 
@@ -8,31 +10,26 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <ostream>
-#include <string>
+#include <string_view>
 #include <utility>
 
 namespace morvane {
 namespace {
 
 using testing::failure_raised_by;
+using testing::PrintTo;
 
 struct SizingCase {
-  const char *name;
+  const char *what;
   Integer label_count;
   Integer refs_per_label;
 };
-
-// Test parameters print as their case names.
-void PrintTo(const SizingCase &c, std::ostream *out) {
-  *out << c.name;
-}
 
 class SizingTest : public ::testing::TestWithParam<SizingCase> {};
 
 TEST_P(SizingTest, SharesTheBudgetRoundedDownAndStartsEmpty) {
   const SizingCase &c = GetParam();
-  scanner = ScannerValues{};
+  reset_run_state();
   scanner.label_count = c.label_count;
   create_label_table();
 
@@ -58,13 +55,16 @@ TEST_P(SizingTest, SharesTheBudgetRoundedDownAndStartsEmpty) {
                           [](Integer line) { return line == 0; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(LabelCounts, SizingTest,
-                         ::testing::Values(SizingCase{"OneLabelTakesTheWholeBudget", 1, 30000},
-                                           SizingCase{"SevenLabelsRoundDown", 7, 4285},
-                                           SizingCase{"HundredLabels", 100, 300},
-                                           SizingCase{"BudgetLabelsGetOneEach", 30000, 1},
-                                           SizingCase{"BeyondTheBudgetGetNone", 30001, 0}),
-                         [](const auto &test_case) { return std::string(test_case.param.name); });
+const SizingCase sizing_cases[] = {
+    {"one label takes the whole budget", 1, 30000},
+    {"seven labels round down", 7, 4285},
+    {"a hundred labels", 100, 300},
+    {"as many labels as the budget get one each", 30000, 1},
+    {"beyond the budget labels get none", 30001, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(LabelCounts, SizingTest, ::testing::ValuesIn(sizing_cases),
+                         testing::NameFromWhat{});
 
 // For every count, the share is the whole quotient: the greatest share that all labels together
 // keep within the budget.
@@ -78,7 +78,7 @@ TEST(ShareOfBudget, IsTheBudgetDividedByTheCountRoundedDown) {
 }
 
 TEST(LabelTableTest, CreatingAgainForgetsTheEarlierRun) {
-  scanner = ScannerValues{};
+  reset_run_state();
   scanner.label_count = 2;
   create_label_table();
   label_table.label_name[0] = "START";
@@ -97,7 +97,7 @@ TEST(LabelTableTest, CreatingAgainForgetsTheEarlierRun) {
 }
 
 TEST(LabelTableTest, ReferencePositionsOfEntriesAreSeparate) {
-  scanner = ScannerValues{};
+  reset_run_state();
   scanner.label_count = 10000; // 3 positions each
   create_label_table();
   reference_line(1, 3) = 5;
@@ -112,7 +112,7 @@ TEST(LabelTableTest, ReferencePositionsOfEntriesAreSeparate) {
 }
 
 TEST(LabelTableTest, AReferencePositionOutsideTheTableIsFailure9) {
-  scanner = ScannerValues{};
+  reset_run_state();
   scanner.label_count = 10000;
   create_label_table();
   for (const std::pair<int, int> &place :

@@ -1,7 +1,7 @@
 #include "crossref/references.h"
 
 #include "crossref/label_table.h"
-#include "crossref/matcher.h"
+#include "crossref/matcher/matcher.h"
 #include "files/line_files.h"
 #include "listing/listing_map.h"
 #include "listing/scanner.h"
@@ -118,9 +118,7 @@ void build_search_text(std::string_view line, Text &search_text) {
   const std::string_view source = part_from(line, source_start);
   const std::string_view before_comment = source.substr(0, source.find(comment_mark));
   const std::string_view words = trim_leading_blanks(before_comment);
-  // The first word is short: a plain search beats a call.
-  const auto first_blank = std::find(words.begin(), words.end(), blank);
-  const std::string_view rest = words.substr(static_cast<std::size_t>(first_blank - words.begin()));
+  const std::string_view rest = words.substr(first_word_of(words).size());
   // Upper-cased as it is copied: one pass over the bytes, not two (workload 1: 34.75 M
   // instructions a run before, 34.47 M after).
   search_text.resize(rest.size() + 1);

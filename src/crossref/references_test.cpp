@@ -1,6 +1,7 @@
 #include "crossref/references.h"
 
 #include "crossref/label_table.h"
+#include "driver/run_state.h"
 #include "files/line_files.h"
 #include "listing/counting.h"
 #include "listing/listing_map.h"
@@ -90,8 +91,7 @@ class ReferencesTest : public ::testing::Test {
 protected:
   void SetUp() override {
     load_mnemonics();
-    scanner = ScannerValues{};
-    listing_map = ListingMap{};
+    reset_run_state();
     listing_name = directory_ / "PROG.LST";
   }
 
@@ -281,6 +281,43 @@ TEST_F(ReferencesTest, ALineFillsTheFirstFreePositionOrIsDropped) {
   create_table({"ONE", "TWO"}, 10000); // 3 positions each
   reference_line(2, 2) = 9;            // a used position behind a free one
   EXPECT_EQ(collect(2), (Lists{{1}, {4, 9, 5}}));
+}
+
+// The hostile shape at a small scale: distinct labels of 300 random capitals and digits, whose
+// trie has a state for nearly every byte, mentioned whole, with a byte changed or cut short.
+TEST_F(ReferencesTest, DistinctLongLabelsAgreeWithThePlainPass) {
+  std::mt19937 random(27);
+  const auto pick = [&random](std::size_t count) {
+    return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+  };
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::vector<Text> names;
+  for (int entry = 0; entry < 80; ++entry) {
+    std::string name(300, ' ');
+    for (char &byte : name)
+      byte = letters[pick(letters.size())];
+    names.emplace_back(name);
+  }
+  std::vector<std::string> lines;
+  for (int number = 1; number <= 200; ++number) {
+    std::string source = "MOV     AX,";
+    for (std::size_t words = pick(4); words > 0; --words) {
+      std::string word(names[pick(names.size())]);
+      if (pick(3) == 0)
+        word[pick(word.size())] = '$';
+      else if (pick(3) == 0)
+        word.resize(pick(word.size()));
+      source += word + "+";
+    }
+    lines.push_back(listing_line(number, source));
+  }
+  testing::write_file(listing_name, crlf_lines(lines) + summary_line());
+  create_table(names);
+
+  std::size_t recorded = 0;
+  for (const std::vector<Integer> &list : collect(80))
+    recorded += list.size();
+  EXPECT_GT(recorded, 100U);
 }
 
 // Generated listings with many short names that overlap, repeat and stand inside each other,

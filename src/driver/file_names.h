@@ -16,7 +16,7 @@ struct DriverValues {
   Integer open_failed = 0; // set by the open checks, read by the driver to end the run
 };
 
-// The driver's values, reset with the rest before a run.
+// The driver's values, reset with the rest before a run (driver/run_state.h).
 extern DriverValues driver_values;
 
 // The command tail as typed: the arguments joined by single blanks.

@@ -1,5 +1,6 @@
 #include "driver/file_names.h"
 
+#include "driver/run_state.h"
 #include "files/host_files.h"
 #include "listing/scanner.h"
 #include "report/report.h"
@@ -13,15 +14,13 @@
 namespace morvane {
 namespace {
 
+using testing::PrintTo;
+
 struct TailCase {
   const char *what;
   std::vector<const char *> arguments;
   const char *tail;
 };
-
-void PrintTo(const TailCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class CommandTailFrom : public ::testing::TestWithParam<TailCase> {};
 
@@ -50,17 +49,13 @@ struct StemCase {
   const char *windows_listing = nullptr; // where it differs on Windows
 };
 
-void PrintTo(const StemCase &c, std::ostream *out) {
-  *out << c.what;
-}
-
 bool backslash_parts_paths() {
   return host_path_separators().find('\\') != std::string_view::npos;
 }
 
 class DeriveFileNames : public ::testing::TestWithParam<StemCase> {
 protected:
-  void TearDown() override { driver_values = DriverValues{}; }
+  void TearDown() override { reset_run_state(); }
 };
 
 TEST_P(DeriveFileNames, CutTheUpperCasedTailBeforeTheFirstDotOfItsLastComponent) {

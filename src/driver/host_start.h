@@ -1,8 +1,8 @@
 #pragma once
 
-// What the entry point needs of the host: the only driver code that knows which host it runs on.
-// Each host has its own implementation beside this header (host_start_posix.cpp,
-// host_start_win32.cpp).
+// What the entry point needs of the host: the driver's seam to it, one of three (with
+// files/host_files.h and console/host_console.h). Each host has its own implementation beside
+// this header (host_start_posix.cpp, host_start_win32.cpp, host_start_wasm.cpp).
 
 #include "text/text_ops.h"
 

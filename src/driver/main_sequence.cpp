@@ -8,11 +8,11 @@
 #include "driver/failure_report.h"
 #include "driver/file_names.h"
 #include "driver/open_checks.h"
+#include "driver/run_state.h"
 #include "files/file_replace.h"
 #include "files/host_files.h"
 #include "files/line_files.h"
 #include "listing/counting.h"
-#include "listing/listing_map.h"
 #include "listing/mnemonics.h"
 #include "listing/renumber.h"
 #include "listing/scanner.h"
@@ -30,19 +30,6 @@ enum Position : int {
   memory_exhausted = 901,
   working_directory_refused = 902,
 };
-
-// Every program-wide value starts afresh, so two runs in one process are independent.
-void reset_run_state(std::ostream &console_out, bool console_is_terminal) {
-  close_all_quietly();
-  forget_scratch_files();
-  start_console(console_out, console_is_terminal);
-  driver_values = DriverValues{};
-  scanner = ScannerValues{};
-  listing_map = ListingMap{};
-  label_table = LabelTable{};
-  listing_name.clear();
-  report_name.clear();
-}
 
 void write_count_line() {
   console_write(",");

@@ -1,5 +1,6 @@
 #include "files/file_replace.h"
 
+#include "driver/run_state.h"
 #include "files/host_files.h"
 #include "files/line_files.h"
 #include "support/case_names.h"
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 
 using testing::failure_raised_by;
 using testing::names_in;
+using testing::PrintTo;
 using testing::read_file;
 using testing::write_file;
 
@@ -39,10 +41,7 @@ bool has_mode_bits() {
 // Every test works in a fresh directory, which is the working directory of its paths.
 class FileReplaceTest : public ::testing::Test {
 protected:
-  void TearDown() override {
-    close_all_quietly();
-    forget_scratch_files();
-  }
+  void TearDown() override { reset_run_state(); }
 
   // Writes `text` through a scratch file made in `in`; the scratch file, detached and still
   // open, as the renumbering leaves it for the replace.
@@ -92,10 +91,6 @@ struct TakenNameCase {
   bool is_link;
   const char *in; // the scratch file's directory, "" for the working one
 };
-
-void PrintTo(const TakenNameCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class ScratchNames : public FileReplaceTest, public ::testing::WithParamInterface<TakenNameCase> {};
 
@@ -207,6 +202,26 @@ TEST_F(FileReplaceTest, ReplacesInPlaceKeepingTheMode) {
   EXPECT_EQ(names_in(directory), std::set<std::string>{"prog.lst"});
 }
 
+// The replace compares the file it holds open with what a name holds now: the open file's
+// status must be its own, not that of whatever its old name holds by then.
+TEST_F(FileReplaceTest, AnOpenFilesStatusIsItsOwnAfterAnotherFileTookItsName) {
+  NewFile scratch = write_scratch("", "new listing");
+  fs::rename(directory / "TEMP.TXT", directory / "moved.txt");
+  write_file(directory / "TEMP.TXT", "another file");
+  HostStatus open;
+  HostStatus named;
+  HostStatus moved;
+  ASSERT_EQ(host_status(scratch.file, open), 0);
+  ASSERT_EQ(host_path_status("TEMP.TXT", Links::not_followed, named), 0);
+  ASSERT_EQ(host_path_status("moved.txt", Links::not_followed, moved), 0);
+  EXPECT_EQ(open.identity, moved.identity);
+  EXPECT_NE(open.identity, named.identity);
+  EXPECT_EQ(open.size, 11);
+  EXPECT_FALSE(host_names_open_file("TEMP.TXT", scratch.file));
+  EXPECT_TRUE(host_names_open_file("moved.txt", scratch.file));
+  EXPECT_EQ(host_close(scratch.file), 0);
+}
+
 TEST_F(FileReplaceTest, ReadOnlyTargetFails75KeepingBoth) {
   write_file(directory / "prog.lst", "old listing");
   testing::make_read_only((directory / "prog.lst").string());
@@ -226,10 +241,6 @@ struct TargetCase {
   void (*change)(const fs::path &directory); // after the read, before the replace
   int failure_number;
 };
-
-void PrintTo(const TargetCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class ReplaceTargets : public FileReplaceTest, public ::testing::WithParamInterface<TargetCase> {};
 

@@ -165,7 +165,7 @@ void begin_file(LineFile &file, HostFile host, Direction direction);
 
 // Writes out the held output bytes; 0, or the failure number of a write that failed, after
 // which the bytes not stored are dropped: a later close must not try them again.
-int write_out(LineFile &file);
+[[nodiscard]] int write_out(LineFile &file);
 
 // Raises 64 for a path that names no file: empty, or holding "*" or "?".
 void check_open_path(std::string_view path, LineFilePosition position);

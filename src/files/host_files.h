@@ -1,7 +1,9 @@
 #pragma once
 
-// The host's file system: the only code that knows which host the tool runs on. Each host has
-// its own implementation beside this header (host_files_posix.cpp, host_files_win32.cpp).
+// The host's file system: one of the three seams below which alone the host is known (the others
+// are console/host_console.h and driver/host_start.h). Each host has its own implementation
+// beside this header (host_files_posix.cpp, host_files_win32.cpp; WebAssembly takes the POSIX one
+// with the calls of host_files_wasm.js).
 //
 // Paths are given as `resolve_path` returns them; a relative one is taken from the working
 // directory. No operation raises a failure: each returns 0, or the failure number that the
@@ -130,11 +132,31 @@ bool host_delete_may_reach_other_names();
 // Renames `old_path` to `new_path`; 58, touching nothing, when `new_path` exists.
 [[nodiscard]] int host_rename_without_replacing(const Text &old_path, const Text &new_path);
 
-// Renames the open file `file`, whose name is `old_path`, over `new_path`, which then names
-// `file`'s contents at every instant (a symbolic link there is replaced, not followed); 70,
-// touching nothing, when `old_path` no longer names `file`; 74 when the two lie on different
-// file systems. `file` stays open.
-[[nodiscard]] int host_replace(HostFile file, const Text &old_path, const Text &new_path);
+// True when the entry `path` (a symbolic link not followed) is the open `file`; false too when
+// either cannot be looked at.
+bool host_names_open_file(const Text &path, HostFile file);
+
+// Swaps the entries of `path` and `other_path` in one step, where the host and the file system
+// can: `exchanged` tells whether they were. 0 with `exchanged` false, touching nothing, where
+// they cannot (Windows, Node, a FUSE folder); 74 when the two lie on different file systems.
+[[nodiscard]] int host_exchange(const Text &path, const Text &other_path, bool &exchanged);
+
+// Renames `old_path` over `own_path`, a name this run made, while it still names the file
+// `own`; 70, touching nothing, when another entry has taken it.
+[[nodiscard]] int host_rename_over_own(const Text &old_path, const Text &own_path,
+                                       FileIdentity own);
+
+// Gives the open file `file`, whose name is `old_path`, the further name `new_path`; 58,
+// touching nothing, when `new_path` exists; 70 when `old_path` no longer names `file` (an entry
+// met there keeps its names); 74 when the two lie on different file systems. Linked through the
+// descriptor where the host can, else by name and looked at through `file` after. On a file
+// system without links (the browser's memory) the file is renamed instead, and `old_path` is
+// free afterwards. `file` stays open.
+[[nodiscard]] int host_link_open(HostFile file, const Text &old_path, const Text &new_path);
+
+// Deletes `path` while it names the file `identity`; 70, touching nothing, when another entry
+// has taken the name.
+[[nodiscard]] int host_delete_identified(const Text &path, FileIdentity identity);
 
 // Makes the renames in `directory` ("" for the working directory) durable. Best effort: some
 // file systems cannot, and the renames themselves have already been done.

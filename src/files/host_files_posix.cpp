@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,10 @@ int working_directory_fd = AT_FDCWD;
 
 // Test seam: renames without replacing go by link-then-unlink (`set_rename_by_link`).
 bool rename_by_link = false;
+
+// Test seam: names are never exchanged, as on a file system without the exchange
+// (`set_exchange_refused`).
+bool exchange_refused = false;
 
 int fd_of(HostFile file) {
   return static_cast<int>(file.handle);
@@ -158,13 +163,59 @@ int exchange_names([[maybe_unused]] const Text &a, [[maybe_unused]] const Text &
 #endif
 }
 
+// True for the errors of a new link on a file system that has no links (the browser's memory).
+bool has_no_links(int error_number) {
+  return error_number == EMLINK || error_number == EPERM || is_unsupported(error_number);
+}
+
+// The rename without replacing where the file system has no links: the new name is looked at
+// first. Only the browser's file system in memory has none, and nothing else works in it.
+int rename_to_free_name(const Text &old_path, const Text &new_path) {
+  const int dir = working_directory_fd;
+  struct stat status {};
+  if (fstatat(dir, new_path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+    return failure::file_exists;
+  if (errno != ENOENT)
+    return failure_number_of_error(errno, new_path);
+  return result_of(renameat(dir, old_path.c_str(), dir, new_path.c_str()), new_path);
+}
+
+// A new link `new_path` to the entry `old_path`: 0, or the errno; EEXIST, touching nothing,
+// when the new name exists.
+int link_by_name(const Text &old_path, const Text &new_path) {
+  const int dir = working_directory_fd;
+  return linkat(dir, old_path.c_str(), dir, new_path.c_str(), 0) == 0 ? 0 : errno;
+}
+
 // The rename where no no-replace rename is at hand: a new link fails, touching nothing, when
 // the new name exists.
 int link_then_unlink(const Text &old_path, const Text &new_path) {
-  const int dir = working_directory_fd;
-  if (linkat(dir, old_path.c_str(), dir, new_path.c_str(), 0) != 0)
-    return failure_number_of_error(errno, new_path);
-  return result_of(unlinkat(dir, old_path.c_str(), 0), old_path);
+  const int error_number = link_by_name(old_path, new_path);
+  if (has_no_links(error_number))
+    return rename_to_free_name(old_path, new_path);
+  if (error_number != 0)
+    return failure_number_of_error(error_number, new_path);
+  return result_of(unlinkat(working_directory_fd, old_path.c_str(), 0), old_path);
+}
+
+// A new link `new_path` to the open file `fd` itself, whatever name it has now, through its
+// entry in /proc: 0, or the errno; ENOSYS where the host has no such entries.
+int link_descriptor([[maybe_unused]] int fd, [[maybe_unused]] const Text &new_path) {
+#if defined(__linux__)
+  const std::string own = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, own.c_str(), working_directory_fd, new_path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return 0;
+  return errno;
+#else
+  return ENOSYS;
+#endif
+}
+
+// True when the entry `path` (not followed, were it a link) is the file `identity`.
+bool names_identity(const Text &path, FileIdentity identity) {
+  struct stat entry {};
+  return fstatat(working_directory_fd, path.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+         identity_of(entry) == identity;
 }
 
 } // namespace
@@ -381,24 +432,67 @@ int host_rename_without_replacing(const Text &old_path, const Text &new_path) {
   return link_then_unlink(old_path, new_path);
 }
 
-int host_replace(HostFile file, const Text &old_path, const Text &new_path) {
+bool host_names_open_file(const Text &path, HostFile file) {
+  return names_open_file(path, fd_of(file));
+}
+
+void set_exchange_refused(bool refused) {
+  exchange_refused = refused;
+}
+
+int host_exchange(const Text &path, const Text &other_path, bool &exchanged) {
+  exchanged = false;
+  if (exchange_refused)
+    return 0;
+  const int error_number = exchange_names(path, other_path);
+  if (error_number == 0)
+    exchanged = true;
+  if (error_number == 0 || is_unsupported(error_number))
+    return 0;
+  return failure_number_of_error(error_number, other_path);
+}
+
+int host_rename_over_own(const Text &old_path, const Text &own_path, FileIdentity own) {
+  if (!names_identity(own_path, own))
+    return failure::write_protected;
+  const int dir = working_directory_fd;
+  return result_of(renameat(dir, old_path.c_str(), dir, own_path.c_str()), old_path);
+}
+
+int host_link_open(HostFile file, const Text &old_path, const Text &new_path) {
   const int fd = fd_of(file);
+  const int error_number = link_descriptor(fd, new_path);
+  if (error_number == 0)
+    return 0;
+  if (error_number == EEXIST || error_number == EXDEV)
+    return failure_number_of_error(error_number, new_path);
+  // By name: the old name must be the file's before the link, and the new one after it.
   if (!names_open_file(old_path, fd))
     return failure::write_protected;
-  const int error_number = exchange_names(old_path, new_path);
-  if (error_number == 0) {
-    // Another entry may have taken the old name after the look above: put both back.
-    if (!names_open_file(new_path, fd)) {
-      static_cast<void>(exchange_names(old_path, new_path)); // names only: nothing is lost
-      return failure::write_protected;
-    }
-    // The replaced file, now under the old name, goes as a rename over it would have taken it.
-    return result_of(unlinkat(working_directory_fd, old_path.c_str(), 0), old_path);
+  const int by_name = link_by_name(old_path, new_path);
+  if (has_no_links(by_name)) {
+    if (const int failure_number = rename_to_free_name(old_path, new_path))
+      return failure_number;
+    if (names_open_file(new_path, fd))
+      return 0;
+    // Another entry took the old name between the look and the rename: it goes back there.
+    static_cast<void>(rename_to_free_name(new_path, old_path));
+    return failure::write_protected;
   }
-  if (!is_unsupported(error_number))
-    return failure_number_of_error(error_number, new_path);
-  const int dir = working_directory_fd;
-  return result_of(renameat(dir, old_path.c_str(), dir, new_path.c_str()), new_path);
+  if (by_name != 0)
+    return failure_number_of_error(by_name, new_path);
+  if (names_open_file(new_path, fd))
+    return 0;
+  // Another entry took the old name between the look and the link: the name given it goes
+  // again, and it keeps its own.
+  static_cast<void>(unlinkat(working_directory_fd, new_path.c_str(), 0)); // a second name
+  return failure::write_protected;
+}
+
+int host_delete_identified(const Text &path, FileIdentity identity) {
+  if (!names_identity(path, identity))
+    return failure::write_protected;
+  return host_delete(path);
 }
 
 void host_flush_directory(std::string_view directory) {

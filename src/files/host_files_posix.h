@@ -19,4 +19,9 @@ int failure_number_of_error(int error_number, std::string_view path);
 // tested on every host. False, the start, uses the C library's own where it has one.
 void set_rename_by_link(bool by_link);
 
+// Test seam: true makes every exchange of names refused, as on a file system without it (a
+// FUSE folder), so that the replace by renames is tested on every file system. False, the
+// start, exchanges where the file system can.
+void set_exchange_refused(bool refused);
+
 } // namespace morvane

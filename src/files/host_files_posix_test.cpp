@@ -1,5 +1,6 @@
 #include "files/host_files_posix.h"
 
+#include "files/file_replace.h"
 #include "files/line_files.h"
 #include "support/case_names.h"
 #include "support/failures.h"
@@ -23,6 +24,8 @@
 
 namespace morvane {
 namespace {
+
+using testing::PrintTo;
 
 namespace fs = std::filesystem;
 
@@ -51,10 +54,6 @@ struct ErrorCase {
   int error_number;
   int failure_number;
 };
-
-void PrintTo(const ErrorCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class FailureNumbers : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -137,10 +136,6 @@ struct RenameWay {
   bool by_link;
 };
 
-void PrintTo(const RenameWay &way, std::ostream *out) {
-  *out << way.what;
-}
-
 class RenameWaysTest : public HostFilesPosixTest, public ::testing::WithParamInterface<RenameWay> {
 protected:
   void SetUp() override {
@@ -202,6 +197,78 @@ const RenameWay rename_ways[] = {{"by library", false}, {"by link", true}};
 
 INSTANTIATE_TEST_SUITE_P(ByLibraryAndByLink, RenameWaysTest, ::testing::ValuesIn(rename_ways),
                          testing::NameFromWhat{});
+
+// The two ways of putting a renumbered listing in place: by an exchange of names, where the
+// file system has one, and by moving the listing aside first, as on a FUSE folder or under
+// Node. Both leave the same files.
+struct ReplaceWay {
+  const char *what;
+  bool exchange_refused;
+};
+
+void PrintTo(const ReplaceWay &way, std::ostream *out) {
+  *out << way.what;
+}
+
+class ReplaceWaysTest : public HostFilesPosixTest,
+                        public ::testing::WithParamInterface<ReplaceWay> {
+protected:
+  void SetUp() override {
+    HostFilesPosixTest::SetUp();
+    set_exchange_refused(GetParam().exchange_refused);
+  }
+
+  void TearDown() override {
+    set_exchange_refused(false);
+    reset_files();
+  }
+
+  // Writes `text` through a scratch file in the working directory and puts it in place of
+  // `target` as read just now.
+  static void replace(const std::string &target, const std::string &text) {
+    open_input(target, 1);
+    const HostStatus read = input_status(1);
+    close_all();
+    NewFile scratch{HostFile{}, open_scratch_output("", 2)};
+    write_item(2, text);
+    scratch.file = detach_output(2);
+    replace_file(scratch, target, read);
+  }
+};
+
+TEST_P(ReplaceWaysTest, PutTheNewTextInPlaceKeepingTheModeAndLeaveNoOtherName) {
+  fs::create_directory(directory / "sub");
+  for (const std::string target : {"prog.lst", "sub/prog.lst"}) {
+    testing::write_file(directory / target, "old listing");
+    fs::permissions(directory / target, fs::perms(0640));
+    // Scratch names taken beside the listing are passed over and left as they are.
+    testing::write_file(directory / "sub/TEMP.TXT", "keep");
+    replace(target, "new listing");
+    EXPECT_EQ(testing::read_file(directory / target), "new listing") << target;
+    EXPECT_EQ(fs::status(directory / target).permissions() & fs::perms::mask, fs::perms(0640));
+    EXPECT_EQ(testing::read_file(directory / "sub/TEMP.TXT"), "keep");
+  }
+  EXPECT_EQ(testing::names_in(directory.string()),
+            (std::set<std::string>{"exact.lst", "prog.lst", "src", "sub"}));
+  EXPECT_EQ(testing::names_in((directory / "sub").string()),
+            (std::set<std::string>{"TEMP.TXT", "prog.lst"}));
+}
+
+TEST_P(ReplaceWaysTest, ReplaceALinkByARegularFileAndLeaveItsTargetAlone) {
+  testing::write_file(directory / "src/real.lst", "old listing");
+  fs::create_symlink("src/real.lst", directory / "prog.lst");
+  replace("prog.lst", "new listing");
+  EXPECT_FALSE(fs::is_symlink(directory / "prog.lst"));
+  EXPECT_EQ(testing::read_file(directory / "prog.lst"), "new listing");
+  EXPECT_EQ(testing::read_file(directory / "src/real.lst"), "old listing");
+  EXPECT_EQ(testing::names_in(directory.string()),
+            (std::set<std::string>{"exact.lst", "prog.lst", "src"}));
+}
+
+const ReplaceWay replace_ways[] = {{"by exchange", false}, {"by moving aside", true}};
+
+INSTANTIATE_TEST_SUITE_P(ByExchangeAndByMovingAside, ReplaceWaysTest,
+                         ::testing::ValuesIn(replace_ways), testing::NameFromWhat{});
 
 } // namespace
 } // namespace morvane

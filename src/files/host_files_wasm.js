@@ -39,6 +39,26 @@ mergeInto(LibraryManager.library, {
 #endif
   },
 
+  // The status of the open file itself, as POSIX's fstat gives it: emscripten's own call looks
+  // up the path it was opened by, which may name another file by now.
+  __syscall_fstat64__deps: ['$FS', '$SYSCALLS', '$ERRNO_CODES'],
+  __syscall_fstat64: function(fd, buf) {
+    try {
+      var stream = SYSCALLS.getStreamFromFD(fd);
+      return SYSCALLS.doStat(function() {
+#if NODERAWFS
+        return require('fs').fstatSync(stream.nfd);
+#else
+        return stream.node.node_ops.getattr(stream.node);
+#endif
+      }, stream.path, buf);
+    } catch (e) {
+      if (e.code && e.code in ERRNO_CODES) return -ERRNO_CODES[e.code];
+      if (typeof FS == 'undefined' || !(e instanceof FS.ErrnoError)) throw e;
+      return -e.errno;
+    }
+  },
+
   // Data written is made durable as POSIX makes it: emscripten's own call does nothing.
   fd_sync__deps: ['$SYSCALLS', '$ERRNO_CODES'],
   fd_sync__sig: 'ii',

@@ -177,6 +177,31 @@ bool names_open_file(const Text &path, HostFile file) {
   return same;
 }
 
+// True when the entry `name` (a link not followed) is the file `identity`.
+bool names_identity(const std::wstring &name, FileIdentity identity) {
+  const HANDLE entry = open_entry(name, 0);
+  if (entry == INVALID_HANDLE_VALUE)
+    return false;
+  FileIdentity found;
+  const bool same = identity_of(entry, found) && found == identity;
+  CloseHandle(entry);
+  return same;
+}
+
+// Deletes the entry opened as `entry` (with DELETE access) when it is the file `identity`:
+// through the entry that was looked at, so that no other takes its place in between. 70 when
+// it is another.
+int delete_if_identified(HANDLE entry, FileIdentity identity) {
+  FileIdentity found;
+  if (!identity_of(entry, found) || found != identity)
+    return failure::write_protected;
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  if (!SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition))
+    return last_failure();
+  return 0;
+}
+
 int read_some(HANDLE handle, char *bytes, std::size_t size, OVERLAPPED *at, std::size_t &count) {
   constexpr std::size_t largest_read = 1u << 30;
   DWORD got = 0;
@@ -478,15 +503,75 @@ int host_rename_without_replacing(const Text &old_path, const Text &new_path) {
   return MoveFileExW(old_name.c_str(), new_name.c_str(), 0) ? 0 : last_failure();
 }
 
-int host_replace(HostFile file, const Text &old_path, const Text &new_path) {
-  if (!names_open_file(old_path, file))
+bool host_names_open_file(const Text &path, HostFile file) {
+  return names_open_file(path, file);
+}
+
+int host_exchange(const Text &, const Text &, bool &exchanged) {
+  // The host has no exchange of two names in one step.
+  exchanged = false;
+  return 0;
+}
+
+int host_rename_over_own(const Text &old_path, const Text &own_path, FileIdentity own) {
+  std::wstring old_name;
+  std::wstring own_name;
+  if (!host_name(old_path, old_name) || !host_name(own_path, own_name))
+    return failure::bad_path;
+  if (!names_identity(own_name, own))
     return failure::write_protected;
+  constexpr DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (MoveFileExW(old_name.c_str(), own_name.c_str(), flags))
+    return 0;
+  // A file that another program holds open may not be moved: refused as access denied, as a
+  // move over it is.
+  if (GetLastError() == ERROR_SHARING_VIOLATION)
+    return failure::access_denied;
+  return last_failure();
+}
+
+int host_link_open(HostFile file, const Text &old_path, const Text &new_path) {
   std::wstring old_name;
   std::wstring new_name;
   if (!host_name(old_path, old_name) || !host_name(new_path, new_name))
     return failure::bad_path;
-  constexpr DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  return MoveFileExW(old_name.c_str(), new_name.c_str(), flags) ? 0 : last_failure();
+  if (!names_open_file(old_path, file))
+    return failure::write_protected;
+  // The file system ignores case: a new name that differs from the old one in case alone names
+  // the old file itself, which exists.
+  if (entry_exists(new_name))
+    return failure::file_exists;
+  if (!CreateHardLinkW(new_name.c_str(), old_name.c_str(), nullptr)) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_INVALID_FUNCTION && error != ERROR_NOT_SUPPORTED)
+      return failure_number_of_error(error);
+    // A file system without links (FAT): the file is renamed, which refuses a taken name.
+    if (!MoveFileExW(old_name.c_str(), new_name.c_str(), MOVEFILE_WRITE_THROUGH))
+      return last_failure();
+    if (names_open_file(new_path, file))
+      return 0;
+    // Another entry took the old name between the look and the move: it goes back there.
+    static_cast<void>(MoveFileExW(new_name.c_str(), old_name.c_str(), MOVEFILE_WRITE_THROUGH));
+    return failure::write_protected;
+  }
+  if (names_open_file(new_path, file))
+    return 0;
+  // Another entry took the old name between the look and the link: the name given it goes
+  // again, and it keeps its own.
+  static_cast<void>(DeleteFileW(new_name.c_str()));
+  return failure::write_protected;
+}
+
+int host_delete_identified(const Text &path, FileIdentity identity) {
+  std::wstring name;
+  if (!host_name(path, name))
+    return failure::bad_path;
+  const HANDLE entry = open_entry(name, DELETE);
+  if (entry == INVALID_HANDLE_VALUE)
+    return last_failure();
+  const int failure_number = delete_if_identified(entry, identity);
+  CloseHandle(entry);
+  return failure_number;
 }
 
 void host_flush_directory(std::string_view) {
@@ -525,14 +610,8 @@ void host_delete_at_interruption(const char *path, FileIdentity identity) noexce
                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (entry == INVALID_HANDLE_VALUE)
     return;
-  FileIdentity found;
-  if (identity_of(entry, found) && found == identity) {
-    FILE_DISPOSITION_INFO disposition{};
-    disposition.DeleteFile = TRUE;
-    // The run is ending by its interruption: nothing is left to report a failure to.
-    static_cast<void>(
-        SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition));
-  }
+  // The run is ending by its interruption: nothing is left to report a failure to.
+  static_cast<void>(delete_if_identified(entry, identity));
   CloseHandle(entry);
 }
 

@@ -27,16 +27,13 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::failure_raised_by;
+using testing::PrintTo;
 
 struct ErrorCase {
   const char *what;
   unsigned long error;
   int failure_number;
 };
-
-void PrintTo(const ErrorCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class FailureNumbers : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -77,10 +74,6 @@ struct DirectoryCase {
   std::size_t length;
 };
 
-void PrintTo(const DirectoryCase &c, std::ostream *out) {
-  *out << c.what;
-}
-
 class DirectoryPart : public ::testing::TestWithParam<DirectoryCase> {};
 
 TEST_P(DirectoryPart, KeepsItsSeparatorOrDrive) {
@@ -107,10 +100,6 @@ struct LongPathCase {
   std::wstring full;
   std::wstring long_form;
 };
-
-void PrintTo(const LongPathCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class LongPathForm : public ::testing::TestWithParam<LongPathCase> {};
 

@@ -36,7 +36,7 @@ struct NewFile {
 // Creates the new file `path` exclusively, following no symbolic link. Returns 0 with `created`
 // open, 58 when an entry of that name or a case variant of it exists, or the failure number of
 // the host; raises nothing, so that a caller may create a file with interruptions held back.
-int create_new_file(std::string_view path, NewFile &created);
+[[nodiscard]] int create_new_file(std::string_view path, NewFile &created);
 
 // Opens `created`, made by `create_new_file`, for writing as `file_number`, which then owns it.
 // A file number that is not free is refused and the new file deleted again.

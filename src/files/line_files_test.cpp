@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::failure_raised_by;
+using testing::PrintTo;
 
 // Every test works in a fresh directory, which is the working directory of its paths.
 class LineFilesTest : public ::testing::Test {
@@ -79,10 +80,6 @@ struct ReadCase {
   std::string bytes;
   std::vector<std::string> lines;
 };
-
-void PrintTo(const ReadCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class ReadLines : public LineFilesTest, public ::testing::WithParamInterface<ReadCase> {};
 
@@ -275,10 +272,6 @@ struct ZoneCase {
   std::size_t blanks;
 };
 
-void PrintTo(const ZoneCase &c, std::ostream *out) {
-  *out << c.what;
-}
-
 class NextZone : public LineFilesTest, public ::testing::WithParamInterface<ZoneCase> {};
 
 TEST_P(NextZone, WritesUpToTheNextEdge) {
@@ -444,10 +437,6 @@ struct FailedOpenCase {
   int failure_number;
   bool needs_links = false;
 };
-
-void PrintTo(const FailedOpenCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class FailedOpens : public LineFilesTest, public ::testing::WithParamInterface<FailedOpenCase> {};
 
@@ -714,7 +703,8 @@ TEST_F(LineFilesTest, FileNumbersAreCheckedBeforeUse) {
   EXPECT_EQ(failure_raised_by([] { open_output("other.txt", 2); }), failure::file_already_open);
   EXPECT_EQ(failure_raised_by([] {
               NewFile created;
-              create_new_file("other.txt", created);
+              // Made or not, the new file is refused: its file number is taken.
+              static_cast<void>(create_new_file("other.txt", created));
               open_new_output(created, 1);
             }),
             failure::file_already_open);
@@ -802,10 +792,6 @@ struct RenameCase {
   int failure_number;
 };
 
-void PrintTo(const RenameCase &c, std::ostream *out) {
-  *out << c.what;
-}
-
 class RenameFailures : public LineFilesTest, public ::testing::WithParamInterface<RenameCase> {};
 
 TEST_P(RenameFailures, RaiseTheirNumbersAndTouchNothing) {
@@ -887,10 +873,6 @@ struct FullFileCase {
   long limit;
   int status;
 };
-
-void PrintTo(const FullFileCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class FullFile : public LineFilesTest, public ::testing::WithParamInterface<FullFileCase> {};
 

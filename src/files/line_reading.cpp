@@ -155,8 +155,8 @@ std::string_view collect_line(LineFile &file) {
 
 // A line that lies whole in the read-ahead, in front of its last byte, is handed back where it
 // stands there; any other is collected. The file's line end decided and two bytes held, a line
-// end in front of the last byte is looked for at once, the rest out of line (the size series'
-// 10 MB listing: 269.1 M instructions a run before, 242.8 M after).
+// end in front of the last byte is looked for at once, the rest out of line (workload 3-10:
+// 269.1 M instructions a run before, 242.8 M after).
 inline std::string_view read_held_line(LineFile &file) {
   const std::size_t held_size = file.held_end - file.held_start;
   if (file.line_end != LineEnd::undecided && held_size >= 2) {
@@ -169,7 +169,7 @@ inline std::string_view read_held_line(LineFile &file) {
       if (piece > static_cast<std::size_t>(max_text_length))
         raise_failure(failure::text_too_long, read_line_too_long);
       // The byte after a line end in front of the last is held, so the LF after a CR is looked at
-      // in place, without the refill check of `step_over_line` (the size series' 10 MB listing:
+      // in place, without the refill check of `step_over_line` (workload 3-10:
       // 205.2 M instructions a run with that call, 189.4 M without).
       const bool lf_follows = end_byte == carriage_return && line_end[1] == line_feed;
       file.held_start += piece + 1 + (lf_follows ? 1 : 0);
@@ -208,8 +208,8 @@ CheckedInput checked_input(int file_number) {
   return {&open_file(file_number, Direction::input, read_line_checks)};
 }
 
-// The checks of the file number left out: the size series' 10 MB listing 216.7 M instructions a
-// run before, 189.4 M after.
+// The checks of the file number left out: workload 3-10 216.7 M instructions a run before,
+// 189.4 M after.
 std::string_view read_checked_line(CheckedInput input) {
   return read_held_line(*input.file);
 }

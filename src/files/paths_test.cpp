@@ -14,6 +14,8 @@
 namespace morvane {
 namespace {
 
+using testing::PrintTo;
+
 namespace fs = std::filesystem;
 
 struct MatchCase {
@@ -22,10 +24,6 @@ struct MatchCase {
   const char *b;
   bool match;
 };
-
-void PrintTo(const MatchCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class NamesMatchIgnoringCase : public ::testing::TestWithParam<MatchCase> {};
 
@@ -70,10 +68,6 @@ struct ResolveCase {
   std::string path; // "@" stands for the working directory's absolute path
   std::string resolved;
 };
-
-void PrintTo(const ResolveCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class ResolvePath : public ResolvePathTest, public ::testing::WithParamInterface<ResolveCase> {
 protected:

@@ -1,5 +1,6 @@
 #include "listing/counting.h"
 
+#include "driver/run_state.h"
 #include "files/line_files.h"
 #include "listing/listing_map.h"
 #include "listing/mnemonics.h"
@@ -30,13 +31,13 @@ class CountingTest : public ::testing::Test {
 protected:
   void SetUp() override {
     load_mnemonics();
+    reset_run_state();
     listing_name = directory_ / "PROG.LST";
     leave_values_of_an_earlier_pass();
   }
 
   // Values an earlier pass left behind, which the count must not take over.
   static void leave_values_of_an_earlier_pass() {
-    scanner = ScannerValues{};
     scanner.label_count = 40;
     scanner.out_of_order_count = 3;
     scanner.highest_line_number = 900;

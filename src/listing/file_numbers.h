@@ -14,10 +14,8 @@ inline constexpr int listing_file = 1;
 inline constexpr int trial_file = 1;
 
 // The renumbering's scratch file, written while the listing is read as file 1; closed before the
-// listing is replaced by it.
+// listing is replaced by it. The report pass, after every pass of the listing, writes its report
+// as file 2 too (report/report.cpp).
 inline constexpr int scratch_file = 2;
-
-// The report, written by the report pass after the renumbering has closed its scratch file.
-inline constexpr int report_file = 2;
 
 } // namespace morvane

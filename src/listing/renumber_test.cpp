@@ -1,5 +1,6 @@
 #include "listing/renumber.h"
 
+#include "driver/run_state.h"
 #include "files/line_files.h"
 #include "listing/scanner.h"
 #include "support/failures.h"
@@ -31,6 +32,7 @@ using testing::crlf_lines;
 using testing::failure_raised_by;
 using testing::listing_line;
 using testing::names_in;
+using testing::PrintTo;
 using testing::read_file;
 using testing::summary_with_warnings;
 using testing::write_file;
@@ -63,6 +65,7 @@ std::string renumbered_ones(int count) {
 class RenumberTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    reset_run_state();
     listing_name = directory_ + "/PROG.LST";
     leave_counting_values();
   }
@@ -71,7 +74,6 @@ protected:
 
   // What the counting pass left, which the renumbering must keep.
   static void leave_counting_values() {
-    scanner = ScannerValues{};
     scanner.line_number = 33;
     scanner.highest_line_number = 40;
     scanner.out_of_order_count = 3;
@@ -111,10 +113,6 @@ struct CopyCase {
   std::string listing;
   std::string expected;
 };
-
-void PrintTo(const CopyCase &c, std::ostream *out) {
-  *out << c.what;
-}
 
 class RenumberCopy : public RenumberTest, public ::testing::WithParamInterface<CopyCase> {};
 

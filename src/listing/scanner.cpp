@@ -1,6 +1,7 @@
 #include "listing/scanner.h"
 
 #include "files/line_files.h"
+#include "listing/listing_map.h"
 #include "listing/mnemonics.h"
 
 #include <algorithm>
@@ -9,6 +10,12 @@ namespace morvane {
 
 ScannerValues scanner;
 Text listing_name;
+
+void reset_listing() {
+  scanner = ScannerValues{};
+  listing_name.clear();
+  listing_map = ListingMap{};
+}
 
 namespace {
 
@@ -30,9 +37,7 @@ std::string_view source_of(std::string_view line) {
 // Splits the source at its first blank as if one blank were appended to it: the first word
 // before that blank, the rest after it, ending in the appended blank unless it is empty.
 void split_source(std::string_view source, ScannerValues &values) {
-  // The first word is short: a plain search beats a call.
-  const auto first_blank =
-      static_cast<std::size_t>(std::find(source.begin(), source.end(), blank) - source.begin());
+  const std::size_t first_blank = first_word_of(source).size();
   if (first_blank == source.size()) {
     values.first_word.assign(source);
     values.rest_text.clear();
@@ -95,27 +100,12 @@ bool is_renumbered_line(std::string_view line) {
 
 namespace {
 
-// The "(" of the marker is rare in a listing, so the search goes from one "(" to the next and
-// looks for the whole marker around each; only a "(" with room for the marker around it.
-inline Integer marker_position(std::string_view line) {
-  constexpr std::size_t bracket = summary_marker.find('(');
-  const std::string_view brackets =
-      line.substr(0, line.size() - summary_marker.size() + bracket + 1);
-  for (std::size_t at = brackets.find('(', bracket); at != std::string_view::npos;
-       at = brackets.find('(', at + 1)) {
-    const std::size_t start = at - bracket;
-    if (line.substr(start, summary_marker.size()) == summary_marker)
-      return static_cast<Integer>(start + 1);
-  }
-  return 0;
-}
-
 // A line over 18 characters: the marker looked for, the number field read, and a numbered
 // line's number, first word and rest taken. Out of line, so that a shorter line passes through
 // `scan_listing_line` with no registers saved.
 [[gnu::noinline]] void scan_long_line(std::string_view line, ScannerValues &values,
                                       KeptTexts kept) {
-  values.summary_position = marker_position(line);
+  values.summary_position = find_summary(line);
   const LineNumber number = read_number_field(line);
   if (!number.is_numbered) {
     values.rest_text.clear();
@@ -125,9 +115,7 @@ inline Integer marker_position(std::string_view line) {
   values.is_numbered = true;
   note_line_number(values);
   const std::string_view source = source_of(line);
-  // The first word is short: a plain search beats a call.
-  const std::string_view first_word = source.substr(
-      0, static_cast<std::size_t>(std::find(source.begin(), source.end(), blank) - source.begin()));
+  const std::string_view first_word = first_word_of(source);
   const bool is_label = !first_word.empty() && !is_mnemonic(first_word);
   if (kept == KeptTexts::numbered_lines || (kept == KeptTexts::label_lines && is_label))
     split_source(source, values);
@@ -139,19 +127,15 @@ inline Integer marker_position(std::string_view line) {
 
 } // namespace
 
-Integer search_summary(std::string_view line) {
-  return marker_position(line);
-}
-
 // A line of 18 characters or fewer has no number field: only the marker is looked for, and in
-// most such lines it does not fit (the size series' 10 MB listing: 242.8 M instructions a run
-// before, 218.5 M after).
+// most such lines it does not fit (workload 3-10: 242.8 M instructions a run before, 218.5 M
+// after).
 void scan_listing_line(std::string_view line, ScannerValues &values, KeptTexts kept) {
   values.is_label = false;
   values.is_numbered = false;
   if (line.size() <= static_cast<std::size_t>(number_field_start - 1)) {
     values.rest_text.clear();
-    values.summary_position = line.size() < summary_marker.size() ? 0 : search_summary(line);
+    values.summary_position = find_summary(line);
     return;
   }
   scan_long_line(line, values, kept);

@@ -21,7 +21,7 @@ inline constexpr int source_start = 24;
 inline constexpr char comment_mark = ';'; // the comment runs from it to the end of the line
 
 // What the listing scanner leaves about the line just read, and the counters of the counting
-// pass. The driver resets them all before a run.
+// pass. Reset with the rest before a run (`reset_listing`).
 struct ScannerValues {
   // Where the summary marker stands in the line just read, 0 when absent. Each pass that reads
   // the listing sets it to 0 before its first line and from every line, and reads it through
@@ -69,6 +69,9 @@ extern ScannerValues scanner;
 // that reads the listing.
 extern Text listing_name;
 
+// The listing's reset for a new run: `scanner`, `listing_name` and `listing_map` as before any.
+void reset_listing();
+
 // Opens `listing_name` as the listing file; after a renumbering only the file it put in place:
 // another file at that name fails with 9.
 void open_listing();
@@ -115,16 +118,23 @@ inline LineNumber read_line_number(std::string_view line) {
 // renumbered, and the driver counts the labels again after a renumbering.
 bool is_renumbered_line(std::string_view line);
 
-// The position of the summary marker in `line`, which is as long as the marker at least; 0 when
-// it is absent.
-Integer search_summary(std::string_view line);
-
 // The position of the summary marker in `line`, 0 when it is absent. Inline: most lines are
-// shorter than the marker and need no search.
+// shorter than the marker and need no search. The "(" of the marker is rare in a listing, so the
+// search goes from one "(" to the next and looks for the whole marker around each; only a "("
+// with room for the marker around it.
 inline Integer find_summary(std::string_view line) {
   if (line.size() < summary_marker.size())
     return 0;
-  return search_summary(line);
+  constexpr std::size_t bracket = summary_marker.find('(');
+  const std::string_view brackets =
+      line.substr(0, line.size() - summary_marker.size() + bracket + 1);
+  for (std::size_t at = brackets.find('(', bracket); at != std::string_view::npos;
+       at = brackets.find('(', at + 1)) {
+    const std::size_t start = at - bracket;
+    if (line.substr(start, summary_marker.size()) == summary_marker)
+      return static_cast<Integer>(start + 1);
+  }
+  return 0;
 }
 
 // The lines whose first word and rest the scanner keeps in `first_word` and `rest_text`: a pass

@@ -1,5 +1,6 @@
 #include "listing/scanner.h"
 
+#include "driver/run_state.h"
 #include "files/line_files.h"
 #include "listing/mnemonics.h"
 #include "support/case_names.h"
@@ -38,7 +39,7 @@ class ListingReadTest : public ::testing::Test {
 protected:
   void SetUp() override {
     load_mnemonics();
-    scanner = ScannerValues{};
+    reset_run_state();
   }
 
   void TearDown() override { close_all_quietly(); }

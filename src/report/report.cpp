@@ -2,7 +2,6 @@
 
 #include "crossref/label_table.h"
 #include "files/line_files.h"
-#include "listing/scanner.h"
 #include "text/failure.h"
 
 #include <array>
@@ -24,6 +23,10 @@ enum Position : int {
   blank_line_overflow = 805,
   more_labels_than_entries = 806,
 };
+
+// The report's file number. The renumbering's scratch file, file 2 too, is closed before the
+// definition pass opens the listing, as every pass closes its files before the next opens any.
+constexpr int report_file = 2;
 
 constexpr std::string_view reference_pattern = "#####";
 constexpr std::string_view defined_in_line = "defined in line";
@@ -99,12 +102,16 @@ void write_entry(ReportPage &page, int entry) {
 } // namespace
 
 void write_report() {
-  if (scanner.label_count > label_table.capacity)
+  if (label_table.entries_in_use > label_table.capacity)
     raise_failure(failure::index_out_of_range, more_labels_than_entries);
   ReportPage page;
   open_output(report_name, report_file);
-  for (int entry = 1; entry <= scanner.label_count; ++entry)
+  for (int entry = 1; entry <= label_table.entries_in_use; ++entry)
     write_entry(page, entry);
+}
+
+void reset_report() {
+  report_name.clear();
 }
 
 } // namespace morvane

@@ -2,7 +2,6 @@
 
 // The paged cross-reference report.
 
-#include "listing/file_numbers.h"
 #include "text/numbers.h"
 #include "text/text_ops.h"
 
@@ -18,5 +17,8 @@ extern Text report_name;
 // Writes the report file: one entry per label in table order, in pages of 60 counted lines.
 // Leaves the report file open.
 void write_report();
+
+// The report's reset for a new run: no report name.
+void reset_report();
 
 } // namespace morvane

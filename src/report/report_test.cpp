@@ -2,15 +2,15 @@
 
 #include "crossref/definitions.h"
 #include "crossref/label_table.h"
+#include "driver/run_state.h"
 #include "files/line_files.h"
-#include "listing/scanner.h"
+#include "support/case_names.h"
 #include "support/label_tables.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,12 +19,13 @@ namespace {
 
 using testing::create_table;
 using testing::Label;
+using testing::PrintTo;
 
 // A label table holding `labels`, and the report written from it.
 class ReportTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    scanner = ScannerValues{};
+    reset_run_state();
     report_name = directory_ / "PROG.REF";
   }
 
@@ -66,15 +67,10 @@ TEST_F(ReportTest, WorkedExampleByteForByte) {
 }
 
 struct EntryCase {
-  const char *name;
+  const char *what;
   Label label;
   std::string bytes;
 };
-
-// Test parameters print as their case names.
-void PrintTo(const EntryCase &c, std::ostream *out) {
-  *out << c.name;
-}
 
 class ReportEntryTest : public ReportTest, public ::testing::WithParamInterface<EntryCase> {};
 
@@ -83,41 +79,42 @@ TEST_P(ReportEntryTest, WritesTheEntryByteForByte) {
   EXPECT_EQ(report(), GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, ReportEntryTest,
-    ::testing::Values(
-        EntryCase{"NoReferencesGiveHeaderThenBlankLine",
-                  {"LOOP1", code_kind, 7, {}},
-                  "LOOP1         Code defined in line 7 \r\n\r\n"},
-        EntryCase{"SixteenReferencesFillOneRow",
-                  {"X", data_kind, 1, numbers_from(1, 16)},
-                  "X             Data defined in line 1 \r\n"
-                  "    1    2    3    4    5    6    7    8    9   10   11   12   13   14   15   "
-                  "16\r\n\r\n"},
-        EntryCase{"SeventeenReferencesStartASecondRow",
-                  {"X", data_kind, 1, numbers_from(1, 17)},
-                  "X             Data defined in line 1 \r\n"
-                  "    1    2    3    4    5    6    7    8    9   10   11   12   13   14   15   "
-                  "16\r\n   17\r\n\r\n"},
-        EntryCase{"FiveDigitNumbersTouch",
-                  {"FAR", code_kind, 9999, {10000, 32767, 5}},
-                  "FAR           Code defined in line 9999 \r\n1000032767    5\r\n\r\n"},
-        EntryCase{"EmptyKindLeavesNothingBeforeDefined",
-                  {"LOOP1", {}, 5, {}},
-                  "LOOP1         defined in line 5 \r\n\r\n"},
-        EntryCase{"ThirteenCharacterNameTakesOneBlank",
-                  {"THIRTEENCHARS", procedure_kind, 3, {}},
-                  "THIRTEENCHARS Procedure defined in line 3 \r\n\r\n"},
-        EntryCase{"FourteenCharacterNameTakesFourteenBlanks",
-                  {"FOURTEEN_CHARS", equate_kind, 3, {}},
-                  "FOURTEEN_CHARS              Equate defined in line 3 \r\n\r\n"},
-        EntryCase{"EmptyNameTakesAFullZone",
-                  {"", code_kind, 3, {}},
-                  "              Code defined in line 3 \r\n\r\n"},
-        EntryCase{"NameAsWrittenWithAColon",
-                  {"Start:", code_kind, 2, {}},
-                  "Start:        Code defined in line 2 \r\n\r\n"}),
-    [](const auto &test_case) { return std::string(test_case.param.name); });
+const EntryCase entry_cases[] = {
+    {"no references give header then blank line",
+     {"LOOP1", code_kind, 7, {}},
+     "LOOP1         Code defined in line 7 \r\n\r\n"},
+    {"sixteen references fill one row",
+     {"X", data_kind, 1, numbers_from(1, 16)},
+     "X             Data defined in line 1 \r\n"
+     "    1    2    3    4    5    6    7    8    9   10   11   12   13   14   15   "
+     "16\r\n\r\n"},
+    {"seventeen references start a second row",
+     {"X", data_kind, 1, numbers_from(1, 17)},
+     "X             Data defined in line 1 \r\n"
+     "    1    2    3    4    5    6    7    8    9   10   11   12   13   14   15   "
+     "16\r\n   17\r\n\r\n"},
+    {"five digit numbers touch",
+     {"FAR", code_kind, 9999, {10000, 32767, 5}},
+     "FAR           Code defined in line 9999 \r\n1000032767    5\r\n\r\n"},
+    {"empty kind leaves nothing before defined",
+     {"LOOP1", {}, 5, {}},
+     "LOOP1         defined in line 5 \r\n\r\n"},
+    {"thirteen character name takes one blank",
+     {"THIRTEENCHARS", procedure_kind, 3, {}},
+     "THIRTEENCHARS Procedure defined in line 3 \r\n\r\n"},
+    {"fourteen character name takes fourteen blanks",
+     {"FOURTEEN_CHARS", equate_kind, 3, {}},
+     "FOURTEEN_CHARS              Equate defined in line 3 \r\n\r\n"},
+    {"empty name takes a full zone",
+     {"", code_kind, 3, {}},
+     "              Code defined in line 3 \r\n\r\n"},
+    {"name as written with a colon",
+     {"Start:", code_kind, 2, {}},
+     "Start:        Code defined in line 2 \r\n\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Entries, ReportEntryTest, ::testing::ValuesIn(entry_cases),
+                         testing::NameFromWhat{});
 
 TEST_F(ReportTest, FreePositionsAmongTheReferencesAreSkipped) {
   create_table({{"X", code_kind, 1, {4, 0, 6}}});
@@ -126,7 +123,7 @@ TEST_F(ReportTest, FreePositionsAmongTheReferencesAreSkipped) {
 
 TEST_F(ReportTest, OnlyTheEntriesInUseAreWritten) {
   create_table({{"ONE", code_kind, 1, {}}}, 2);
-  scanner.label_count = 1;
+  label_table.entries_in_use = 1;
   EXPECT_EQ(report(), "ONE           Code defined in line 1 \r\n\r\n");
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // A run-time failure: the one way any operation of the tool reports that the run cannot go on.
-// It is caught by the open checks, which turn it into "Unable to open "; by the silent recount
-// after a renumbering, which leaves it for the definition pass to meet again; and by the entry
-// point, which reports it and ends the run.
+// It is caught in four places: by the open checks, which turn it into "Unable to open "; by the
+// silent recount after a renumbering, which leaves it for the definition pass to meet again; by
+// the entry point, which reports it and ends the run; and by the page's export of the listing's
+// lines, which stops where the passes stopped.
 
 #include <array>
 

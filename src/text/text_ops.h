@@ -3,6 +3,7 @@
 // Text operations: byte strings of at most 32750 bytes, positions counted from 1.
 // The cutting operations return views into their argument, which must outlive the result.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -59,6 +60,13 @@ inline std::string_view trim_leading_blanks(std::string_view text) {
   while (first < text.size() && text[first] == blank)
     ++first;
   return text.substr(first);
+}
+
+// The first word of `text`: its bytes before the first blank, all of them where it has none.
+// Words are short: a plain search beats a call.
+inline std::string_view first_word_of(std::string_view text) {
+  return text.substr(
+      0, static_cast<std::size_t>(std::find(text.begin(), text.end(), blank) - text.begin()));
 }
 
 // The capital of every byte, for `upper_case_byte`.

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,16 @@ struct NameFromWhat {
     return test_name(info.param.what);
   }
 };
+
+// A table's case as GoogleTest prints it in a failure's message: its `what`, not its bytes.
+// GoogleTest finds a PrintTo by argument-dependent lookup, so a test file brings this one in
+// beside its cases with `using testing::PrintTo;`.
+template <typename Case>
+requires requires(const Case &c) {
+  std::string_view(c.what);
+}
+void PrintTo(const Case &c, std::ostream *out) {
+  *out << c.what;
+}
 
 } // namespace morvane::testing

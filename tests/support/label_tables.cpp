@@ -10,6 +10,7 @@ namespace morvane::testing {
 void create_table(const std::vector<Label> &labels, Integer label_count) {
   scanner.label_count = label_count != 0 ? label_count : static_cast<Integer>(labels.size());
   create_label_table();
+  label_table.entries_in_use = static_cast<int>(scanner.label_count);
   for (std::size_t k = 0; k < labels.size(); ++k) {
     label_table.label_name[k] = labels[k].name;
     label_table.label_kind[k] = labels[k].kind;

@@ -18,8 +18,8 @@ struct Label {
   std::vector<Integer> references;
 };
 
-// Sizes the label table for `label_count` entries, as many as `labels` when 0, and fills its
-// first entries with `labels`.
+// Sizes the label table for `label_count` entries, as many as `labels` when 0, all in use as
+// the definition pass leaves them, and fills its first entries with `labels`.
 void create_table(const std::vector<Label> &labels, Integer label_count = 0);
 
 } // namespace morvane::testing

@@ -1,5 +1,6 @@
-#include "crossref/matcher.h"
+#include "crossref/matcher/matcher.h"
 
+#include "crossref/matcher/matcher_test_support.h"
 #include "support/case_names.h"
 
 #include <gtest/gtest.h>
@@ -16,54 +17,7 @@
 namespace morvane {
 namespace {
 
-// Every test runs with both kinds of matcher: names in one table, and names in a table of their
-// first bytes with an automaton of the long ones (a limit of 0 bytes leaves no room for the one
-// table).
-constexpr std::size_t table_limits[] = {default_dense_table_limit, 0};
-
-const char *kind_of(std::size_t table_limit) {
-  return table_limit == 0 ? "matcher by first bytes" : "one-table matcher";
-}
-
-// The names of `names` that `find_names` reports for `text`, as name texts in the order found.
-std::vector<std::string> found_in(const std::vector<std::string_view> &names, std::string_view text,
-                                  std::size_t table_limit) {
-  const NameMatcher matcher = build_matcher(names, table_limit);
-  NameSearch search = start_search(matcher);
-  find_names(matcher, text, search);
-  std::vector<std::string> texts;
-  for (const int name : found_names(search))
-    texts.emplace_back(names[static_cast<std::size_t>(name)]);
-  return texts;
-}
-
-std::vector<std::string> sorted(std::vector<std::string> texts) {
-  std::sort(texts.begin(), texts.end());
-  return texts;
-}
-
-// The numbers of the names that a plain search finds in `text`, ascending.
-std::vector<int> plainly_found(const std::vector<std::string_view> &names, std::string_view text) {
-  std::vector<int> expected;
-  for (std::size_t name = 0; name < names.size(); ++name)
-    if (!names[name].empty() && text.find(names[name]) != std::string_view::npos)
-      expected.push_back(static_cast<int>(name));
-  return expected;
-}
-
-std::vector<int> found_of(const NameSearch &search) {
-  const std::span<const int> found = found_names(search);
-  return {found.begin(), found.end()};
-}
-
-std::vector<int> sorted(std::vector<int> numbers) {
-  std::sort(numbers.begin(), numbers.end());
-  return numbers;
-}
-
-std::string repeated(std::size_t count, char byte) {
-  return std::string(count, byte);
-}
+using namespace testing;
 
 struct MatchCase {
   const char *what;
@@ -189,20 +143,6 @@ TEST(FindNamesSearchTest, EachTextIsSearchedAfreshThroughTheWrapOfTheStamps) {
   }
 }
 
-// Texts from a small alphabet, so that names share prefixes and suffixes and stand inside each
-// other.
-struct RandomTexts {
-  std::mt19937 random;
-  std::string alphabet;
-
-  std::string next(std::size_t shortest, std::size_t longest) {
-    std::string text(std::uniform_int_distribution<std::size_t>(shortest, longest)(random), ' ');
-    for (char &byte : text)
-      byte = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
-    return text;
-  }
-};
-
 struct AgreementCase {
   const char *what;
   std::string alphabet;
@@ -280,32 +220,6 @@ TEST(FindNamesSearchTest, NamesWithHeadsOfTheirOwnAgreeWithASearchForEachName) {
       find_names(matcher, text, search);
       ASSERT_EQ(sorted(found_of(search)), plainly_found(names, text)) << "text [" << text << "]";
     }
-  }
-}
-
-// 3,000 names A^4 ... A^3003 in lines of 32,000 "A": a head shared by every name, and names
-// that stand at every position. Each line finds them all. The matcher holds the names' bytes
-// and little more: the long names share one path of states.
-TEST(FindNamesSearchTest, NamesOfOneLetterRepeatedAreAllFoundInALongRun) {
-  std::vector<std::string> owned;
-  std::size_t name_bytes = 0;
-  for (std::size_t length = 4; length <= 3003; ++length) {
-    owned.push_back(repeated(length, 'A'));
-    name_bytes += length;
-  }
-  const std::vector<std::string_view> names(owned.begin(), owned.end());
-  for (const std::size_t table_limit : table_limits) {
-    SCOPED_TRACE(kind_of(table_limit));
-    const NameMatcher matcher = build_matcher(names, table_limit);
-    EXPECT_LT(matcher_bytes(matcher), 2 * name_bytes);
-    NameSearch search = start_search(matcher);
-    const std::string text = " " + repeated(32000, 'A') + " ";
-    for (int line = 0; line < 3; ++line) {
-      find_names(matcher, text, search);
-      EXPECT_EQ(found_names(search).size(), names.size());
-    }
-    find_names(matcher, " " + repeated(100, 'A') + " ", search);
-    EXPECT_EQ(sorted(found_of(search)), plainly_found(names, repeated(100, 'A')));
   }
 }
 
