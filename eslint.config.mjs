@@ -4,7 +4,8 @@ import js from '@eslint/js';
 import globals from 'globals';
 
 export default [
-  { ignores: ['build/', 'build-*/', 'node_modules/', 'src/'] },
+  // The emscripten libraries (NAME_wasm.js) are emscripten's preprocessor input, not plain JavaScript.
+  { ignores: ['build/', 'build-*/', 'node_modules/', '**/*_wasm.js'] },
   js.configs.recommended,
   {
     files: ['web/src/**/*.js'],

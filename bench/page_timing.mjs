@@ -104,11 +104,15 @@ async function readAround(page) {
     await link.click();
     await frame(page);
     await note();
+    // A page whose links are no history entries leaves itself on Back.
+    const before = page.url().replace(/#.*$/, '');
     await page.evaluate(() => history.back());
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    if (page.url().replace(/#.*$/, '') !== before) return { most, leftOnBack: true };
     await frame(page);
     await note();
   }
-  return most;
+  return { most, leftOnBack: false };
 }
 
 await launch();
@@ -129,10 +133,10 @@ for (const listing of listings) {
   const times = [];
   for (let k = 0; k < runs; ++k) times.push(await runOnce(page, listing));
   const runEnd = await page.evaluate(() => performance.now());
-  const most = await readAround(page);
-  const after = await page.evaluate((from) => window.benchLongTasks.filter((task) => task.at >= from), runEnd);
-  const longest = Math.round(Math.max(0, ...after.map((task) => task.duration)));
-  const shift = await page.evaluate(() => window.benchShift);
+  const { most, leftOnBack } = await readAround(page);
+  const tasks = leftOnBack ? null : await page.evaluate((from) => window.benchLongTasks.filter((task) => task.at >= from), runEnd);
+  const longest = tasks ? Math.round(Math.max(0, ...tasks.map((task) => task.duration))) : 'unknown (Back left the page)';
+  const shift = leftOnBack ? NaN : await page.evaluate(() => window.benchShift);
   const status = await page.$eval('#run-status', (view) => view.textContent);
   const paintTarget = fs.statSync(listing).size < 2_000_000 ? 150 : 500;
   console.log(`${path.basename(listing)}: ${fs.statSync(listing).size} bytes (${status})\n` +

@@ -15,6 +15,18 @@ export function rowId(grid, index) {
   return `${grid.idPrefix}-${index}`;
 }
 
+// A row of the grid as drawn, `className` and its one cell, which the caller fills.
+export function gridRow(grid, index, className) {
+  const row = document.createElement('div');
+  row.className = className;
+  row.setAttribute('role', 'row');
+  row.setAttribute('aria-rowindex', String(index + 1));
+  row.id = rowId(grid, index);
+  const cell = document.createElement('span');
+  cell.setAttribute('role', 'gridcell');
+  return { row, cell };
+}
+
 // Makes row `index` (and link `item` in it, -1 for none) the active one, scrolled into view.
 export function setActive(grid, index, item = -1, centre = false) {
   if (grid.list.count === 0) return;

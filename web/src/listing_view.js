@@ -4,7 +4,7 @@
 import { textOf } from './cp437.js';
 import { usesOnRow } from './page_data.js';
 import { createVirtualList, setRowCount, redraw } from './virtual_list.js';
-import { createGrid, rowId } from './grid_keys.js';
+import { createGrid, gridRow } from './grid_keys.js';
 import { formatFragment, placeOfEntry } from './navigation.js';
 import { isUnused } from './table_model.js';
 
@@ -55,15 +55,9 @@ function link(view, entry, text) {
 // The pieces of a line: plain text, the uses as links, the search match as a highlight.
 function drawLine(view, index) {
   const { bytes, data } = view;
-  const row = document.createElement('div');
-  row.className = 'row';
-  row.setAttribute('role', 'row');
-  row.setAttribute('aria-rowindex', String(index + 1));
-  row.id = rowId(view.grid, index);
+  const { row, cell } = gridRow(view.grid, index, 'row');
   if (index === view.marked) row.classList.add('marked');
   if (index === view.cameFrom) row.classList.add('came-from');
-  const cell = document.createElement('span');
-  cell.setAttribute('role', 'gridcell');
   const start = data.lineStart[index];
   const end = start + data.lineLength[index];
   const cuts = [];

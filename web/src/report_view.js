@@ -2,7 +2,7 @@
 // number in it a link to that line of the listing.
 import { textOf } from './cp437.js';
 import { createVirtualList, setRowCount, redraw } from './virtual_list.js';
-import { createGrid, rowId } from './grid_keys.js';
+import { createGrid, gridRow } from './grid_keys.js';
 import { formatFragment } from './navigation.js';
 
 export const ROW_HEIGHT = 20;
@@ -65,14 +65,8 @@ function isReferenceRow(text) {
 
 function drawRow(view, index) {
   const text = lineText(view, index);
-  const row = document.createElement('div');
-  row.className = 'row';
-  row.setAttribute('role', 'row');
-  row.setAttribute('aria-rowindex', String(index + 1));
-  row.id = rowId(view.grid, index);
+  const { row, cell } = gridRow(view.grid, index, 'row');
   if (index === view.marked) row.classList.add('marked');
-  const cell = document.createElement('span');
-  cell.setAttribute('role', 'gridcell');
   const defined = text.lastIndexOf(DEFINED);
   const number = defined >= 0 ? text.slice(defined + DEFINED.length).trimEnd() : '';
   if (text === '\u2640') {

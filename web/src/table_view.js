@@ -2,7 +2,7 @@
 // referring lines), in the order and with the filter chosen, and the chosen label's entry in
 // full below it.
 import { createVirtualList, setRowCount, redraw } from './virtual_list.js';
-import { createGrid, rowId } from './grid_keys.js';
+import { createGrid, gridRow } from './grid_keys.js';
 import { formatFragment, placeOfEntry } from './navigation.js';
 import { tableRows, isUnused } from './table_model.js';
 
@@ -68,11 +68,7 @@ function cell(className, ...content) {
 function drawRow(view, index) {
   const k = view.rows[index];
   const label = view.labels[k];
-  const row = document.createElement('div');
-  row.className = 'trow';
-  row.setAttribute('role', 'row');
-  row.setAttribute('aria-rowindex', String(index + 1));
-  row.id = rowId(view.grid, index);
+  const { row } = gridRow(view.grid, index, 'trow');
   row.dataset.name = label.name;
   row.dataset.entry = String(k + 1);
   if (k === view.marked) row.classList.add('marked');
