@@ -1,5 +1,9 @@
 #include "analysis/analysis_exports.h"
 
+#include "analysis/cross_reference_export.h"
+#include "analysis/json_writing.h"
+#include "analysis/version_compare.h"
+#include "listing/scanner.h"
 #include "text/json_bytes.h"
 
 #include <string>
@@ -8,11 +12,20 @@ namespace morvane {
 
 namespace {
 
-// The table last found for the page, kept until the next search.
-UsesTable exported_uses;
+// The analysis last made for the page, kept until the next one.
+ListingAnalysis analysis;
 
-// The labels' JSON last handed to the page, kept until the next call.
-Text exported_labels_json;
+// The text last handed to the page, kept until the next call.
+Text exported_text;
+
+// The older version of a comparison, kept by `morvane_keep_as_older`.
+VersionKeys older_version;
+
+// The listing's name without its directories, as the exports name it.
+std::string_view listing_file_name() {
+  const std::string_view name = listing_name;
+  return name.substr(name.find_last_of("/\\:") + 1);
+}
 
 std::string_view without_trailing_blank(std::string_view kind) {
   return kind.empty() ? kind : kind.substr(0, kind.size() - 1);
@@ -25,31 +38,64 @@ Text analysed_labels_json(const UsesTable &table) {
   for (const AnalysedLabel &label : table.labels) {
     if (&label != &table.labels.front())
       json += ',';
-    json += "{\"name\":";
+    json += '{';
+    append_json_key(json, "name", true);
     append_json_bytes(json, label.name);
-    json += ",\"kind\":";
+    append_json_key(json, "kind");
     append_json_bytes(json, without_trailing_blank(label.kind));
-    json += ",\"line\":" + std::to_string(label.line_number) +
-            ",\"index\":" + std::to_string(label.line_index) +
-            ",\"in_report\":" + (label.in_report ? "true" : "false") +
-            ",\"name_entry\":" + std::to_string(label.name_entry) + "}";
+    append_json_key(json, "line");
+    append_json_number(json, label.line_number);
+    append_json_key(json, "index");
+    append_json_number(json, label.line_index);
+    append_json_key(json, "in_report");
+    append_json_flag(json, label.in_report);
+    append_json_key(json, "name_entry");
+    append_json_number(json, label.name_entry);
+    json += '}';
   }
   json += "]}";
   return json;
 }
 
+const ListingAnalysis &exported_analysis() {
+  return analysis;
+}
+
 } // namespace morvane
 
 std::uint32_t morvane_find_uses() {
-  morvane::exported_uses = morvane::find_uses();
-  return static_cast<std::uint32_t>(morvane::exported_uses.uses.size());
+  morvane::analysis = morvane::analyse_listing();
+  return static_cast<std::uint32_t>(morvane::analysis.uses.uses.size());
 }
 
 const morvane::Use *morvane_uses() {
-  return morvane::exported_uses.uses.data();
+  return morvane::analysis.uses.uses.data();
 }
 
 const char *morvane_analysed_labels_json() {
-  morvane::exported_labels_json = morvane::analysed_labels_json(morvane::exported_uses);
-  return morvane::exported_labels_json.c_str();
+  morvane::exported_text = morvane::analysed_labels_json(morvane::analysis.uses);
+  return morvane::exported_text.c_str();
+}
+
+const char *morvane_cross_reference_json() {
+  morvane::exported_text =
+      morvane::cross_reference_json(morvane::analysis, morvane::listing_file_name());
+  return morvane::exported_text.c_str();
+}
+
+const char *morvane_cross_reference_csv() {
+  morvane::exported_text = morvane::cross_reference_csv(morvane::analysis);
+  return morvane::exported_text.c_str();
+}
+
+void morvane_keep_as_older() {
+  morvane::older_version = morvane::version_keys(morvane::analysis, morvane::listing_file_name());
+}
+
+const char *morvane_comparison_json() {
+  const morvane::VersionKeys newer =
+      morvane::version_keys(morvane::analysis, morvane::listing_file_name());
+  morvane::exported_text = morvane::comparison_json(
+      morvane::older_version, newer, morvane::compare_versions(morvane::older_version, newer));
+  return morvane::exported_text.c_str();
 }

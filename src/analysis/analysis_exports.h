@@ -1,9 +1,10 @@
 #pragma once
 
-// What the analysis offers the page's script: the uses table of the last run (uses.h), its uses
-// as rows of bytes and its labels as JSON (see text/json_bytes.h for how bytes are written).
+// What the analysis offers the page's script: the analysis of the last run's listing, its uses as
+// rows of bytes (uses.h) and its labels as JSON (see text/json_bytes.h for how bytes are
+// written).
 
-#include "analysis/uses.h"
+#include "analysis/listing_analysis.h"
 
 #include <cstdint>
 
@@ -15,12 +16,15 @@ namespace morvane {
 // that the uses of its name name.
 Text analysed_labels_json(const UsesTable &table);
 
+// The analysis `morvane_find_uses` made last.
+const ListingAnalysis &exported_analysis();
+
 } // namespace morvane
 
 extern "C" {
 
-// Finds the uses of the last run's labels in its listing and keeps them until the next call;
-// returns how many there are.
+// Analyses the last run's listing (its uses, procedures and dead code) and keeps what it finds
+// until the next call; returns how many uses there are.
 std::uint32_t morvane_find_uses();
 
 // The uses `morvane_find_uses` found: as many rows of 16 bytes as it returned, laid out as
@@ -28,6 +32,19 @@ std::uint32_t morvane_find_uses();
 const morvane::Use *morvane_uses();
 
 // The labels `morvane_find_uses` found, as `analysed_labels_json` writes them: valid until the
-// next call.
+// next call of any of the texts below.
 const char *morvane_analysed_labels_json();
+
+// The whole cross reference of the analysis `morvane_find_uses` made, as JSON and as CSV
+// (cross_reference_export.h): valid until the next call.
+const char *morvane_cross_reference_json();
+const char *morvane_cross_reference_csv();
+
+// Keeps the analysis `morvane_find_uses` made last, with the texts of its listing's lines, as the
+// older version of a comparison; a later run and analysis in the same module is the newer one.
+void morvane_keep_as_older();
+
+// The comparison of the version kept by `morvane_keep_as_older` with the analysis
+// `morvane_find_uses` made last, as JSON (version_compare.h): valid until the next call.
+const char *morvane_comparison_json();
 }

@@ -8,6 +8,7 @@
 // with the run's label table, and keeps the table; `morvane_uses` then gives the uses as rows of
 // bytes laid out as `Use` below, and `morvane_analysed_labels_json` the labels they name.
 
+#include "listing/instruction_forms.h"
 #include "text/numbers.h"
 #include "text/text_ops.h"
 
@@ -17,23 +18,6 @@
 #include <vector>
 
 namespace morvane {
-
-// What a use of a label does, from the instruction on its line; `other` where the tool cannot
-// tell.
-enum class UseKind : std::uint8_t {
-  call,
-  jump,
-  conditional,
-  write,
-  read,
-  address,
-  data,
-  expression,
-  other,
-};
-
-// The kind's name as the page and the exports write it: "call", "jump", ...
-std::string_view use_kind_name(UseKind kind);
 
 // One occurrence of a label's name in a line's search text (the source in capitals after the
 // first word, before the comment). A name given to several entries has one use at each place,
@@ -73,7 +57,33 @@ struct AnalysedLabel {
   std::uint32_t line_index = 0; // of the defining line, as `Use::line_index`
   Integer line_number = 0;      // as the report gives it; past 9,999 the number after the "%"
   bool in_report = false;       // one of the label table's entries
+  bool ends_procedure = false;  // its line is NAME ENDP
+  bool stands_alone = false;    // nothing but blanks and a comment follows it on its line
   std::uint32_t name_entry = 0; // the first entry of this name, which its uses name
+};
+
+// What a line holds for the flow of the code.
+enum class LineCode : std::uint8_t {
+  none,        // no instruction of the 8086 or 8087
+  instruction, // one that the next line's follows
+  flow_end,    // a jump or return: the next line's is not run after it
+};
+
+struct AnalysedLine {
+  std::uint32_t index = 0; // as `Use::line_index`
+  Integer number = 0;      // as the passes read it; past 9,999 the number after the "%"
+  LineCode code = LineCode::none;
+  // Its number before the renumbering, or as it stands when the run did not renumber it (0 for
+  // a line numbered 0), and the included part it stands in.
+  Integer original_number = 0;
+  std::uint32_t part = 0;
+};
+
+// A part of the listing: the main listing, or one that the assembler numbered from 1 again.
+struct IncludedPart {
+  Text name;                    // the file the INCLUDE line before it names; empty for none
+  std::uint32_t first_line = 0; // the index of its first line
+  std::uint32_t parent = 0;     // the part it stands in; the main listing's is itself
 };
 
 // The labels and their uses in one listing.
@@ -83,11 +93,17 @@ struct UsesTable {
   std::vector<AnalysedLabel> labels;
   // In listing order; on one line by column, then the shorter name first.
   std::vector<Use> uses;
+  // The lines read, through the summary line or up to the line the passes fail on.
+  std::uint32_t line_count = 0;
+  // The lines that can hold a label, a use or code: every line the reference pass searches and
+  // those past 9,999, in listing order; no other line holds any.
+  std::vector<AnalysedLine> lines;
+  // Part 0 is the main listing; the others in the order of their first lines.
+  std::vector<IncludedPart> parts;
 };
 
-// Whether `byte` may stand in a name for the assembler: a letter, a digit, or one of "_?@$". A
-// name that one of these touches is part of a longer word.
-bool is_name_byte(char byte);
+// The place in `table.lines` of the line `line_index`, or of the first one after it.
+std::size_t line_position(const UsesTable &table, std::uint32_t line_index);
 
 // The uses of the last run's labels in its listing (`listing_name`, the renumbered one when the
 // run renumbered it), from its first line through the summary line. Reads the label table as the

@@ -1,10 +1,8 @@
 #include "analysis/uses.h"
 
 #include "driver/main_sequence.h"
-#include "files/host_files.h"
+#include "support/analysed_runs.h"
 #include "support/case_names.h"
-#include "support/listing_lines.h"
-#include "support/temp_dir.h"
 #include "text/failure.h"
 
 #include <gtest/gtest.h>
@@ -20,26 +18,13 @@ using testing::crlf_lines;
 using testing::listing_line;
 using testing::summary_line;
 
-// A whole run of the tool on a listing of `lines` in a fresh directory, and the uses table of
-// what it left.
-class UsesTest : public ::testing::Test {
+// The uses table of a whole run.
+class UsesTest : public testing::AnalysedRunTest {
 protected:
-  testing::TempDir directory;
-  std::string console;
-
-  UsesTable run_on(const std::vector<std::string> &lines, std::string_view after_summary = "") {
-    testing::write_file(directory / "PROG.LST",
-                        crlf_lines(lines) + summary_line() + std::string(after_summary));
-    std::ostringstream out;
-    EXPECT_EQ(run_morvane("prog", directory.path, out, false), exit_done) << out.str();
-    console = out.str();
+  UsesTable run_on(const std::vector<std::string> &lines) {
+    AnalysedRunTest::run_on(lines);
     return find_uses();
   }
-
-  std::string report() const { return testing::read_file(directory / "PROG.REF"); }
-
-  // Back to the process's own directory, which is always there to go back to.
-  void TearDown() override { static_cast<void>(set_working_directory("")); }
 };
 
 // The uses on line `index` as "NAME@C whole" or "NAME@C part", C the column in the source text
@@ -174,6 +159,8 @@ TEST_F(UsesTest, LinesPastTheReportGiveLabelsAndUsesNotInIt) {
   EXPECT_EQ(late.line_number, 10000);
   EXPECT_EQ(late.line_index, 9999U);
   EXPECT_FALSE(late.in_report);
+  EXPECT_EQ(table.lines[line_position(table, 9999)].original_number, 5000);
+  EXPECT_EQ(table.lines[line_position(table, 9999)].part, 1U);
   EXPECT_EQ(table.labels.back().name, "M100");
   EXPECT_TRUE(table.labels[in_report - 1].in_report);
 

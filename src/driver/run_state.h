@@ -8,7 +8,8 @@
 //   ---------  ------------------------------------------------  ------------------
 //   files      the line files; the scratch files to remove       reset_files
 //   console    where it writes, whether that is a screen, column  start_console
-//   listing    scanner, listing_name, listing_map                reset_listing
+//   listing    scanner, listing_name, listing_map, the numbers   reset_listing
+//              before the renumbering
 //   crossref   label_table                                       reset_label_table
 //   report     report_name                                       reset_report
 //   driver     driver_values                                     reset_run_state

@@ -6,6 +6,8 @@
 
 namespace morvane {
 
+std::vector<Integer> numbers_before_renumbering;
+
 namespace {
 
 // Where the renumbering raises its failures.
@@ -27,8 +29,8 @@ void write_renumbered(std::string_view line, Integer new_number) {
                       part_from(line, tail_start));
 }
 
-// Before the summary line, each line `is_renumbered_line` takes gets the next new number;
-// every other line is copied as read.
+// Before the summary line, each line `is_renumbered_line` takes gets the next new number, and its
+// old one is kept; every other line is copied as read.
 void copy_through_summary() {
   Integer new_number = 0;
   scanner.summary_position = 0;
@@ -36,11 +38,13 @@ void copy_through_summary() {
   while (!summary_reached(scanner)) {
     const std::string_view line = read_checked_line(listing);
     scanner.summary_position = find_summary(line);
-    if (summary_reached(scanner) || !is_renumbered_line(line)) {
+    const Integer old_number = summary_reached(scanner) ? 0 : read_renumbering_number(line);
+    if (old_number == 0) {
       copy_line(line);
       continue;
     }
     new_number = count_up(new_number, new_number_overflow);
+    numbers_before_renumbering.push_back(old_number);
     write_renumbered(line, new_number);
   }
 }
@@ -53,6 +57,7 @@ void copy_rest() {
 } // namespace
 
 void renumber_listing() {
+  numbers_before_renumbering.clear();
   open_listing();
   // What is read, to tell whether another program has put its own version in place meanwhile.
   const HostStatus listing_read = input_status(listing_file);

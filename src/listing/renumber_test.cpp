@@ -108,6 +108,16 @@ protected:
   const std::string directory_ = work_dir_.path();
 };
 
+TEST_F(RenumberTest, KeepsTheNumbersTheLinesHadBefore) {
+  numbers_before_renumbering = {99};
+  write_file(listing_name,
+             crlf_lines({listing_line("7", "A DB 1"), "short line", listing_line("0.4", "NOP"),
+                         listing_line("-3", "NOP"), listing_line("1", "B DB 2"),
+                         listing_line("12", "Error(s) detected"), listing_line("5", "NOP")}));
+  renumber_listing();
+  EXPECT_EQ(numbers_before_renumbering, (std::vector<Integer>{7, -3, 1}));
+}
+
 struct CopyCase {
   const char *what;
   std::string listing;

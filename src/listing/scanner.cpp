@@ -3,6 +3,7 @@
 #include "files/line_files.h"
 #include "listing/listing_map.h"
 #include "listing/mnemonics.h"
+#include "listing/renumber.h"
 
 #include <algorithm>
 
@@ -15,6 +16,7 @@ void reset_listing() {
   scanner = ScannerValues{};
   listing_name.clear();
   listing_map = ListingMap{};
+  numbers_before_renumbering.clear();
 }
 
 namespace {
@@ -88,14 +90,18 @@ LineNumber read_number_field(std::string_view line) {
 }
 
 bool is_renumbered_line(std::string_view line) {
+  return read_renumbering_number(line) != 0;
+}
+
+Integer read_renumbering_number(std::string_view line) {
   if (text_length(line) <= number_field_start - 1)
-    return false;
+    return 0;
   const std::string_view field = number_field(line);
   // A field of blanks and digits, as the assembler writes it, is its digits, with no Real in
   // between (workload 2: 101.0 M instructions a run before, 97.0 M after).
   if (Integer plain = 0; read_plain_field(field, plain))
-    return plain != 0;
-  return round_to_integer(text_value(field)) != 0;
+    return plain;
+  return round_to_integer(text_value(field));
 }
 
 namespace {

@@ -118,6 +118,11 @@ inline LineNumber read_line_number(std::string_view line) {
 // renumbered, and the driver counts the labels again after a renumbering.
 bool is_renumbered_line(std::string_view line);
 
+// The number the renumbering reads in `line`: its number field's `text_value` rounded to an
+// Integer (failure 6 when it does not fit); 0 for a line of 18 characters or fewer, or one it
+// copies as read. `is_renumbered_line` is whether it is not 0.
+Integer read_renumbering_number(std::string_view line);
+
 // The position of the summary marker in `line`, 0 when it is absent. Inline: most lines are
 // shorter than the marker and need no search. The "(" of the marker is rare in a listing, so the
 // search goes from one "(" to the next and looks for the whole marker around each; only a "("
