@@ -84,7 +84,7 @@ const frame = (page) => page.evaluate(() => new Promise((resolve) => requestAnim
 
 // Filtering, scrolling, following a reference and going back, as a reader would; the most
 // elements seen on the way.
-async function readAround(page) {
+async function readAround(page, runEnd) {
   let most = await elements(page);
   const note = async () => { most = Math.max(most, await elements(page)); };
   await page.type('#filter', 'a', { delay: 50 });
@@ -104,15 +104,21 @@ async function readAround(page) {
     await link.click();
     await frame(page);
     await note();
+  }
+  // What happened so far; going back may leave the page.
+  const tasks = await page.evaluate((from) => window.benchLongTasks.filter((task) => task.at >= from), runEnd);
+  const shift = await page.evaluate(() => window.benchShift);
+  if (link) {
     // A page whose links are no history entries leaves itself on Back.
     const before = page.url().replace(/#.*$/, '');
-    await page.evaluate(() => history.back());
+    await page.evaluate(() => history.back()).catch(() => {});
     await new Promise((resolve) => setTimeout(resolve, 500));
-    if (page.url().replace(/#.*$/, '') !== before) return { most, leftOnBack: true };
+    if (page.url().replace(/#.*$/, '') !== before) return { most, leftOnBack: true, tasks, shift };
     await frame(page);
     await note();
+    tasks.push(...await page.evaluate((from) => window.benchLongTasks.filter((task) => task.at >= from), runEnd));
   }
-  return { most, leftOnBack: false };
+  return { most, leftOnBack: false, tasks, shift };
 }
 
 await launch();
@@ -133,10 +139,8 @@ for (const listing of listings) {
   const times = [];
   for (let k = 0; k < runs; ++k) times.push(await runOnce(page, listing));
   const runEnd = await page.evaluate(() => performance.now());
-  const { most, leftOnBack } = await readAround(page);
-  const tasks = leftOnBack ? null : await page.evaluate((from) => window.benchLongTasks.filter((task) => task.at >= from), runEnd);
-  const longest = tasks ? Math.round(Math.max(0, ...tasks.map((task) => task.duration))) : 'unknown (Back left the page)';
-  const shift = leftOnBack ? NaN : await page.evaluate(() => window.benchShift);
+  const { most, leftOnBack, tasks, shift } = await readAround(page, runEnd);
+  const longest = `${Math.round(Math.max(0, ...tasks.map((task) => task.duration)))}${leftOnBack ? ' (then Back left the page)' : ''}`;
   const status = await page.$eval('#run-status', (view) => view.textContent);
   const paintTarget = fs.statSync(listing).size < 2_000_000 ? 150 : 500;
   console.log(`${path.basename(listing)}: ${fs.statSync(listing).size} bytes (${status})\n` +

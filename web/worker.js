@@ -49,7 +49,20 @@ self.onmessage = async (event) => {
       problems.push(`the listing and its labels are too large to show here (${message(error)})`);
     }
   }
-  const transfer = files.map((file) => file.bytes.buffer);
+  // The whole cross reference as JSON and CSV, for downloads of their own.
+  const exports = [];
+  if (status === 0 && data) {
+    try {
+      tool._morvane_find_uses();
+      for (const [kind, exported] of [['json', tool._morvane_cross_reference_json], ['csv', tool._morvane_cross_reference_csv]]) {
+        const at = exported();
+        exports.push({ kind, bytes: tool.HEAPU8.slice(at, tool.HEAPU8.indexOf(0, at)) });
+      }
+    } catch (error) {
+      problems.push(`the cross reference as JSON and CSV could not be made (${message(error)})`);
+    }
+  }
+  const transfer = [...files, ...exports].map((file) => file.bytes.buffer);
   if (data) transfer.push(data);
-  self.postMessage({ type: 'done', status, files, data, problems }, transfer);
+  self.postMessage({ type: 'done', status, files, data, exports, problems }, transfer);
 };

@@ -183,7 +183,7 @@ async function follow(page, selector, pick = () => true) {
     if (await handle.evaluate(pick)) {
       const href = await handle.evaluate((link) => link.getAttribute('href'));
       await handle.click();
-      await page.waitForFunction((wanted) => location.hash === wanted, {}, href);
+      await page.waitForFunction((wanted) => document.body.dataset.place === wanted, {}, href);
       return href;
     }
   }
@@ -235,9 +235,17 @@ const cases = {
   async primes_report_download(browserPage) {
     await runListing(browserPage.page, 'PRIMES.LST', primes);
     const names = await downloadNames(browserPage.page);
-    expect(names.length === 1 && names[0] === 'PRIMES.REF', `the page offers ${names.join(', ')}`);
+    expect(names.join() === 'PRIMES.REF,PRIMES.json,PRIMES.csv', `the page offers ${names.join(', ')}`);
     const golden = fs.readFileSync(path.join(sourceDir, 'tests/golden/PRIMES.REF'));
     expectSameBytes(await download(browserPage, 'PRIMES.REF'), golden, 'the downloaded PRIMES.REF');
+    // The cross reference as JSON, as its schema in the README has it.
+    const json = JSON.parse(await download(browserPage, 'PRIMES.json'));
+    const readLimit = json.labels.find((label) => label.name === 'READ_LIMIT');
+    expect(json.listing === 'PRIMES.LST' && readLimit && readLimit.kind === 'Procedure' && readLimit.in_report,
+      `the JSON gives ${JSON.stringify(readLimit)}`);
+    expect(readLimit.uses.some((use) => use.kind === 'call' && use.whole), 'READ_LIMIT has no call in the JSON');
+    const csv = (await download(browserPage, 'PRIMES.csv')).toString('latin1');
+    expect(csv.split('\n').some((row) => row.includes('READ_LIMIT') && row.includes('call')), 'the CSV has no call of READ_LIMIT');
   },
 
   async chosen_name_is_read_whatever_it_is(browserPage) {
@@ -245,7 +253,7 @@ const cases = {
     const shown = await runListing(page, 'prog.v2.lst', primes);
     expect(shown.includes('68 labels found'), `prog.v2.lst gives\n${shown}`);
     const names = await downloadNames(page);
-    expect(names.length === 1 && names[0] === 'prog.v2.REF', `the page offers ${names.join(', ')}`);
+    expect(names.join() === 'prog.v2.REF,prog.v2.json,prog.v2.csv', `the page offers ${names.join(', ')}`);
     const golden = fs.readFileSync(path.join(sourceDir, 'tests/golden/PRIMES.REF'));
     expectSameBytes(await download(browserPage, 'prog.v2.REF'), golden, 'the downloaded prog.v2.REF');
   },
@@ -292,19 +300,19 @@ const cases = {
     await follow(page, '#labels .trow[data-name="DOS_INT"] .refs a', (link) => link.textContent === '130');
     expect((await listingRow(page, 130)).marked, 'line 130 is not marked');
     await page.evaluate(() => history.back());
-    await page.waitForFunction(() => location.hash === '#line=313&label=DOS_INT');
+    await page.waitForFunction(() => document.body.dataset.place === '#line=313&label=DOS_INT');
     const back = await listingRow(page, 313);
     expect(back.marked && back.visible && back.meant === 'DOS_INT', 'Back does not show line 313 marked');
     expect(await page.$eval('body', (body) => body.dataset.state) === 'done', 'Back left the results');
     await page.evaluate(() => history.forward());
-    await page.waitForFunction(() => location.hash === '#line=130&label=DOS_INT');
+    await page.waitForFunction(() => document.body.dataset.place === '#line=130&label=DOS_INT');
     const forward = await listingRow(page, 130);
     expect(forward.marked && forward.visible, 'Forward does not show line 130');
     const marked = await page.$$eval('#listing .row.marked', (rows) => rows.length);
     expect(marked === 1, `${marked} lines are marked`);
     await page.evaluate(() => history.back());
     await page.evaluate(() => history.back());
-    await page.waitForFunction(() => location.hash === '');
+    await page.waitForFunction(() => document.body.dataset.place === '');
     expect(await page.$eval('#labels', (view) => view.querySelectorAll('.trow').length > 0), 'Back to the start lost the table');
   },
 
@@ -313,10 +321,11 @@ const cases = {
     await runListing(page, 'PRIMES.LST', primes);
     const url = page.url().replace(/#.*$/, '');
     await page.goto(`${url}#line=200`);
+    await page.waitForFunction(() => document.body.dataset.place === '#line=200');
     const row = await listingRow(page, 200);
     expect(row.marked && row.visible, 'a pasted #line=200 does not show line 200');
     await page.goto(`${url}#label=SIEVE_TABLE`);
-    await page.waitForFunction(() => document.querySelector('#labels .trow.marked') !== null);
+    await page.waitForFunction(() => document.body.dataset.place === '#label=SIEVE_TABLE');
     expect(JSON.stringify(await markedEntries(page)) === '["SIEVE_TABLE"]', 'a pasted #label=SIEVE_TABLE marks no entry');
     // A reload shows the empty page: nothing of the file is kept.
     await page.reload();
@@ -381,11 +390,11 @@ const cases = {
     await page.keyboard.press('ArrowRight');
     await page.keyboard.press('ArrowRight');
     await page.keyboard.press('Enter');
-    await page.waitForFunction(() => location.hash === '#line=23&label=PRINT_CHAR');
+    await page.waitForFunction(() => document.body.dataset.place === '#line=23&label=PRINT_CHAR');
     expect((await listingRow(page, 23)).marked, 'Enter on the defining line does not mark it');
     expect(await page.evaluate(() => document.activeElement.id) === 'listing', 'the listing has no focus after following');
     await page.keyboard.press('Backspace');
-    await page.waitForFunction(() => location.hash === '');
+    await page.waitForFunction(() => document.body.dataset.place === '');
     await page.keyboard.press('/');
     expect(await page.evaluate(() => document.activeElement.id) === 'filter', '"/" does not focus the filter');
     const stops = await page.$$eval('#listing a, #labels a, #report a', (links) => links.filter((link) => link.tabIndex >= 0).length);

@@ -67,8 +67,8 @@ function drawLine(view, index) {
   // A whole name before a part of a longer word, a longer name before a shorter one at one place:
   // where names overlap, the first in this order is the link.
   const uses = usesOnRow(data, index).sort((a, b) => (b[3] - a[3]) || (b[1] - a[1]));
-  for (const [column, length, entry, whole] of uses) {
-    cuts.push({ from: start + column, to: start + column + length, entry, part: !whole });
+  for (const [column, length, entry, whole, kind] of uses) {
+    cuts.push({ from: start + column, to: start + column + length, entry, part: !whole, kind });
   }
   if (view.match && view.match.row === index) {
     cuts.unshift({ from: start + view.match.column, to: start + view.match.column + view.match.length, match: true });
@@ -90,6 +90,7 @@ function drawLine(view, index) {
       const anchor = link(view, cut.entry, text);
       if (cut.definition) anchor.classList.add('definition');
       if (cut.part) anchor.classList.add('part');
+      anchor.title = cut.definition ? 'definition' : `${cut.kind}${cut.part ? ', part of a longer word' : ''}`;
       if (index === view.marked && cut.entry === view.markedEntry) anchor.classList.add('meant');
       cell.append(anchor);
     }

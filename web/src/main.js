@@ -43,11 +43,11 @@ function showConsole() {
   $('console').textContent = consoleText(consoleBytes);
 }
 
-function offerDownload(name, bytes, label) {
+function offerDownload(name, bytes, label, style = '') {
   const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
   downloadUrls.push(url);
   const link = document.createElement('a');
-  link.className = 'button';
+  link.className = `button ${style}`.trim();
   link.href = url;
   link.download = name;
   link.textContent = label;
@@ -81,6 +81,9 @@ function finish(result, original, fileName) {
   const renumbered = listingFile && !sameBytes(listingFile.bytes, original);
   if (reportFile) offerDownload(`${stem}.REF`, reportFile.bytes, `Download ${stem}.REF`);
   if (renumbered) offerDownload(fileName, listingFile.bytes, `Download renumbered ${fileName}`);
+  for (const exported of result.exports || []) {
+    offerDownload(`${stem}.${exported.kind}`, exported.bytes, `Cross reference as ${exported.kind.toUpperCase()}`, 'secondary');
+  }
   const statusText = result.status === null ? 'The run stopped' : `Exit status ${result.status}`;
   $('run-status').textContent = statusText + (renumbered ? ', listing renumbered' : '');
   for (const problem of result.problems) notice(`Not shown: ${problem}. The files the run wrote are offered above.`);
@@ -200,11 +203,15 @@ function goTo(place, from) {
     $('labels').focus({ preventScroll: true });
   }
   shown.place = place;
+  // The place shown, for whoever waits for it (the page's tests).
+  document.body.dataset.place = location.hash;
 }
 
 function onFragment(event) {
   const from = event && event.oldURL ? parseFragment(new URL(event.oldURL).hash) : shown.place;
-  goTo(parseFragment(location.hash), from);
+  const place = parseFragment(location.hash);
+  if (place) goTo(place, from);
+  else if (shown.data) document.body.dataset.place = location.hash;
 }
 
 function resetViews() {

@@ -3,6 +3,8 @@
 import { textOf } from './cp437.js';
 
 export const KINDS = ['', 'Data', 'Procedure', 'Equate', 'Code'];
+// What a use does, by the number the analysis gives it.
+export const USE_KINDS = ['call', 'jump', 'conditional', 'write', 'read', 'address', 'data', 'expression', 'other'];
 const MAGIC = 0x4450564d;
 const LINES_CUT_SHORT = 1;
 const NO_COLUMN = 0xffff;
@@ -71,7 +73,7 @@ function definitionsByRow(labels) {
   return rows;
 }
 
-// The uses on row `row`, as [column, length, entry, whole] each: the uses are in row order, so the
+// The uses on row `row`, as [column, length, entry, whole, kind] each: the uses are in row order, so the
 // first is found by a binary search. Rows of four fields: line index, entry, column | length <<
 // 16, and the marks.
 export function usesOnRow(data, row) {
@@ -85,7 +87,8 @@ export function usesOnRow(data, row) {
   const found = [];
   for (let k = low; k < data.useCount && data.uses[k * 4] === row; ++k) {
     const place = data.uses[k * 4 + 2];
-    found.push([place & 0xffff, place >>> 16, data.uses[k * 4 + 1], ((data.uses[k * 4 + 3] >> 8) & 0xff) === 1]);
+    const marks = data.uses[k * 4 + 3];
+    found.push([place & 0xffff, place >>> 16, data.uses[k * 4 + 1], ((marks >> 8) & 0xff) === 1, USE_KINDS[marks & 0xff] || 'other']);
   }
   return found;
 }
