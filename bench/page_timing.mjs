@@ -138,10 +138,10 @@ for (const listing of listings) {
   const { page } = await openTab();
   const times = [];
   for (let k = 0; k < runs; ++k) times.push(await runOnce(page, listing));
+  const status = await page.$eval('#run-status', (view) => view.textContent);
   const runEnd = await page.evaluate(() => performance.now());
   const { most, leftOnBack, tasks, shift } = await readAround(page, runEnd);
   const longest = `${Math.round(Math.max(0, ...tasks.map((task) => task.duration)))}${leftOnBack ? ' (then Back left the page)' : ''}`;
-  const status = await page.$eval('#run-status', (view) => view.textContent);
   const paintTarget = fs.statSync(listing).size < 2_000_000 ? 150 : 500;
   console.log(`${path.basename(listing)}: ${fs.statSync(listing).size} bytes (${status})\n` +
     `  worker's run            ${median(times.map((time) => time.run))} ms\n` +

@@ -402,6 +402,27 @@ const cases = {
     await expectAccessible(page, 'the keyboard states');
   },
 
+  async print_gives_the_whole_table(browserPage) {
+    const { page } = browserPage;
+    await runListing(page, 'PRIMES.LST', primes);
+    await page.type('#filter', 'ascii');
+    await page.emulateMediaType('print');
+    await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
+    const printed = await page.evaluate(() => {
+      const visible = (element) => element.getBoundingClientRect().height > 0;
+      return {
+        rows: [...document.querySelectorAll('#print-table tbody tr')].filter(visible).length,
+        listing: visible(document.getElementById('listing')),
+        first: document.querySelector('#print-table tbody tr').textContent,
+      };
+    });
+    expect(printed.rows === 68 && !printed.listing, `the print shows ${printed.rows} rows, the listing ${printed.listing ? '' : 'not '}`);
+    expect(printed.first === 'DOS_INTEquate22130 313 324 326', `the first printed row is "${printed.first}"`);
+    await page.pdf({ path: path.join(buildDir, 'page-primes-print.pdf') });
+    await page.evaluate(() => window.dispatchEvent(new Event('afterprint')));
+    await page.emulateMediaType('screen');
+  },
+
   async renumbered_listing_download(browserPage) {
     const listing = outOfOrderPrimes();
     const shown = await runListing(browserPage.page, 'PRIMES.LST', listing);
