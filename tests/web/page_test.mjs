@@ -334,6 +334,29 @@ const cases = {
     expect(state[0] === 'empty' && state[1] === '', `after a reload the page is ${state.join(' ')}`);
   },
 
+  async markup_in_lines_stays_text(browserPage) {
+    const { page } = browserPage;
+    // Labels named like markup's entities, on lines whose first columns hold markup characters.
+    const lines = [
+      `${'<&"> <b>'.padEnd(18)}   1 lt      DB 0`,
+      `${'&amp;'.padEnd(18)}   2 AMP     DB 1`,
+      `${'"<quot>'.padEnd(18)}   3         MOV AL,AMP ; <script>`,
+    ];
+    const listing = Buffer.from(`${lines.join('\r\n')}\r\n    0 Error(s) detected\r\n`, 'latin1');
+    await runListing(page, 'MARKUP.LST', listing);
+    const rows = await page.$$eval('#listing .row', (all) => all.slice(0, 3).map((row) => ({
+      text: row.textContent,
+      links: [...row.querySelectorAll('a')].map((link) => [link.textContent, link.getAttribute('href')]),
+      elements: row.querySelectorAll('*').length - row.querySelectorAll('a').length,
+    })));
+    for (let k = 0; k < 3; ++k) {
+      expect(rows[k].text === lines[k], `row ${k + 1} shows "${rows[k].text}"`);
+      expect(rows[k].elements === 1, `row ${k + 1} holds elements of its own`);
+    }
+    expect(JSON.stringify(rows[0].links) === '[["lt","#label=lt"]]', `line 1 links ${JSON.stringify(rows[0].links)}`);
+    expect(JSON.stringify(rows[2].links) === '[["AMP","#label=AMP"]]', `line 3 links ${JSON.stringify(rows[2].links)}`);
+  },
+
   async table_sorts_and_filters(browserPage) {
     const { page } = browserPage;
     await runListing(page, 'PRIMES.LST', primes);
