@@ -1,8 +1,9 @@
 // Times the page in headless Chromium: node bench/page_timing.mjs WEB_DIR LISTING...
 // For each listing, at 1366x768 from file://, the median of five runs of: the worker's run (from
 // handing the listing to the page until its results arrive) and the paint of the results after
-// it; then, on the last run, the longest main-thread task after the run while filtering, scrolling
-// the listing and the table, following a reference and going back; the most elements the page
+// it; then the longest main-thread task of the last run (its results drawn) and of reading
+// around after it (filtering, scrolling the listing and the table, following a reference and
+// going back); the most elements the page
 // held; the peak resident memory of the tab's renderer process; and the layout shift. Each figure
 // is printed beside its target; none is asserted.
 import fs from 'node:fs';
@@ -137,9 +138,12 @@ for (const listing of listings) {
   await launch();
   const { page } = await openTab();
   const times = [];
-  for (let k = 0; k < runs; ++k) times.push(await runOnce(page, listing));
-  const status = await page.$eval('#run-status', (view) => view.textContent);
+  for (let k = 0; k < runs - 1; ++k) times.push(await runOnce(page, listing));
+  // The tasks of the last run on the main thread count from its start: the worker's run is off
+  // it, and what follows it (the results drawn, reading around) is on it.
   const runEnd = await page.evaluate(() => performance.now());
+  times.push(await runOnce(page, listing));
+  const status = await page.$eval('#run-status', (view) => view.textContent);
   const { most, leftOnBack, tasks, shift } = await readAround(page, runEnd);
   const longest = `${Math.round(Math.max(0, ...tasks.map((task) => task.duration)))}${leftOnBack ? ' (then Back left the page)' : ''}`;
   const paintTarget = fs.statSync(listing).size < 2_000_000 ? 150 : 500;

@@ -575,9 +575,9 @@ const cases = {
       for (const [where, url] of [['file://', page.url()], ['http', `${served.url}/index.html`]]) {
         await page.goto(url);
         await page.waitForSelector('body[data-ready="true"]');
-        browserPage.errors.length = 0;
         const results = await attempt(other.url);
         expect(results.every((result) => result === 'refused'), `from ${where}: ${results.join(', ')}`);
+        // The refusals were logged as errors, as they should be; the run after them logs none.
         browserPage.errors.length = 0;
         expect(other.requests.length === 0, `from ${where} the other host was asked for ${other.requests.join(' ')}`);
         const shown = await runListing(page, 'PRIMES.LST', primes);
@@ -621,7 +621,6 @@ const cases = {
     const offlineTab = await browserPage.browser.newPage();
     const otherOffline = await offlineTab.goto(`${server.url}/other.html`).then((response) => response.status(), () => 'refused');
     expect(otherOffline === 'refused', `offline, the other page gives ${otherOffline}`);
-    browserPage.errors.length = 0;
   },
 };
 
