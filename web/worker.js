@@ -1,13 +1,15 @@
 // The page's worker: one run of the tool on one listing, in a module of its own made for it, on
 // an in-memory file system. The console goes to the page byte by byte as the tool writes it; the
 // files the run left and its page data go back whole, as transferred buffers. Whatever fails
-// after the run, the files it wrote still go back, with what could not be made said.
+// after the run, the files it wrote still go back, with what could not be made said. Asked for
+// the cross reference as JSON and CSV (`exports`), it gives those alone after its run: they take
+// longer than the run itself on a large listing, so the page makes them only when asked.
 /* global createMorvane, morvaneWasm */
 const wasmBinary = () => Uint8Array.from(atob(morvaneWasm), (c) => c.charCodeAt(0));
 const message = (error) => String((error && error.message) || error);
 
 self.onmessage = async (event) => {
-  const { stem, bytes } = event.data;
+  const { stem, bytes, exports: wanted } = event.data;
   let tool;
   try {
     tool = await createMorvane({
@@ -41,7 +43,7 @@ self.onmessage = async (event) => {
     }
   }
   let data = null;
-  if (status !== null) {
+  if (status !== null && !wanted) {
     try {
       const at = tool._morvane_page_data();
       data = tool.HEAPU8.slice(at, at + tool._morvane_page_data_size()).buffer;
@@ -51,7 +53,7 @@ self.onmessage = async (event) => {
   }
   // The whole cross reference as JSON and CSV, for downloads of their own.
   const exports = [];
-  if (status === 0 && data) {
+  if (status === 0 && wanted) {
     try {
       tool._morvane_find_uses();
       for (const [kind, exported] of [['json', tool._morvane_cross_reference_json], ['csv', tool._morvane_cross_reference_csv]]) {

@@ -133,12 +133,12 @@ async function download(browserPage, file) {
       if (event.state === 'canceled') reject(new Failure(`the download of ${file} was cancelled`));
     });
   });
-  await page.click(`#downloads a[data-file="${file}"]`);
+  await page.click(`#downloads [data-file="${file}"]`);
   await done;
   return fs.readFileSync(path.join(downloads, file));
 }
 
-const downloadNames = (page) => page.$$eval('#downloads a', (links) => links.map((link) => link.dataset.file));
+const downloadNames = (page) => page.$$eval('#downloads [data-file]', (links) => links.map((link) => link.dataset.file));
 
 // PRIMES.LST with the number field of one line changed, so its numbers no longer rise steadily.
 function outOfOrderPrimes() {

@@ -43,16 +43,45 @@ function showConsole() {
   $('console').textContent = consoleText(consoleBytes);
 }
 
-function offerDownload(name, bytes, label, style = '') {
+function offerDownload(name, bytes, label) {
   const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
   downloadUrls.push(url);
   const link = document.createElement('a');
-  link.className = `button ${style}`.trim();
+  link.className = 'button';
   link.href = url;
   link.download = name;
   link.textContent = label;
   link.dataset.file = name;
   $('downloads').append(link);
+}
+
+// A download of the cross reference as JSON or CSV: made when asked, by a run of its own.
+function offerExport(fileName, original, name, kind) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.className = 'button secondary';
+  button.dataset.file = name;
+  button.textContent = `Cross reference as ${kind.toUpperCase()}`;
+  button.addEventListener('click', () => {
+    button.disabled = true;
+    button.textContent = `Making ${name}…`;
+    startRun(workerSource, fileName, original, () => {}, (result) => {
+      button.disabled = false;
+      button.textContent = `Cross reference as ${kind.toUpperCase()}`;
+      const exported = result.type === 'done' && (result.exports || []).find((file) => file.kind === kind);
+      if (!exported) {
+        notice(`${name} could not be made${result.problems?.length ? `: ${result.problems.join('; ')}` : ''}.`);
+        return;
+      }
+      const url = URL.createObjectURL(new Blob([exported.bytes], { type: 'application/octet-stream' }));
+      downloadUrls.push(url);
+      const link = document.createElement('a');
+      link.href = url;
+      link.download = name;
+      link.click();
+    }, true);
+  });
+  $('downloads').append(button);
 }
 
 function notice(text, kind = 'warning') {
@@ -81,8 +110,8 @@ function finish(result, original, fileName) {
   const renumbered = listingFile && !sameBytes(listingFile.bytes, original);
   if (reportFile) offerDownload(`${stem}.REF`, reportFile.bytes, `Download ${stem}.REF`);
   if (renumbered) offerDownload(fileName, listingFile.bytes, `Download renumbered ${fileName}`);
-  for (const exported of result.exports || []) {
-    offerDownload(`${stem}.${exported.kind}`, exported.bytes, `Cross reference as ${exported.kind.toUpperCase()}`, 'secondary');
+  if (result.status === 0 && reportFile) {
+    for (const kind of ['json', 'csv']) offerExport(fileName, original, `${stem}.${kind}`, kind);
   }
   const statusText = result.status === null ? 'The run stopped' : `Exit status ${result.status}`;
   $('run-status').textContent = statusText + (renumbered ? ', listing renumbered' : '');

@@ -17,8 +17,9 @@ export function isListingName(fileName) {
   return /\.lst$/i.test(fileName) && fileName.length > 4;
 }
 
-// Starts the run; `onConsole(byte)` for each console byte, `onEnd(result)` once.
-export function startRun(workerSource, fileName, bytes, onConsole, onEnd) {
+// Starts the run; `onConsole(byte)` for each console byte, `onEnd(result)` once. With `exports`
+// the run gives the cross reference as JSON and CSV in place of the page's data.
+export function startRun(workerSource, fileName, bytes, onConsole, onEnd, exports = false) {
   const worker = new Worker(workerSource);
   worker.onmessage = (event) => {
     const message = event.data;
@@ -35,6 +36,6 @@ export function startRun(workerSource, fileName, bytes, onConsole, onEnd) {
     onEnd({ type: 'crash', message: event.message || 'the worker stopped' });
   };
   const copy = bytes.slice();
-  worker.postMessage({ stem: toolStem(fileName), bytes: copy }, [copy.buffer]);
+  worker.postMessage({ stem: toolStem(fileName), bytes: copy, exports }, [copy.buffer]);
   return worker;
 }
