@@ -1,6 +1,6 @@
 #include "page/page_data.h"
 
-#include "analysis/uses.h"
+#include "analysis/listing_analysis.h"
 #include "crossref/definitions.h"
 #include "crossref/label_table.h"
 #include "files/line_files.h"
@@ -114,15 +114,25 @@ void put_lines(Text &data, const ListingLines &lines) {
   align(data);
 }
 
-void put_labels(Text &data, const UsesTable &table, const ListingLines &lines) {
+bool marked(const std::vector<bool> &marks, std::size_t index) {
+  return index < marks.size() && marks[index];
+}
+
+std::uint32_t label_marks(const ListingAnalysis &analysis, std::size_t index) {
+  return (analysis.uses.labels[index].in_report ? label_in_report : 0) |
+         (marked(analysis.dead.unused, index) ? label_unused : 0) |
+         (marked(analysis.dead.dead, index) ? label_dead : 0);
+}
+
+void put_labels(Text &data, const ListingAnalysis &analysis, const ListingLines &lines) {
   std::uint32_t name_offset = 0;
-  for (std::size_t index = 0; index < table.labels.size(); ++index) {
-    const AnalysedLabel &label = table.labels[index];
+  for (std::size_t index = 0; index < analysis.uses.labels.size(); ++index) {
+    const AnalysedLabel &label = analysis.uses.labels[index];
     const auto name_length = static_cast<std::uint32_t>(label.name.size());
     for (const std::uint32_t field :
          {name_offset, name_length, kind_code(label.kind),
           static_cast<std::uint32_t>(label.line_number), label.line_index, lines.name_column[index],
-          std::uint32_t{label.in_report}, label.name_entry})
+          label_marks(analysis, index), label.name_entry})
       put_u32(data, field);
     name_offset += name_length;
   }
@@ -154,10 +164,20 @@ void put_uses(Text &data, const std::vector<Use> &uses) {
   }
 }
 
-// The uses table of the last run, empty when its listing cannot be read.
-UsesTable uses_table() {
+void put_procedures(Text &data, const ProcedureTable &table) {
+  for (const Procedure &procedure : table.procedures) {
+    put_u32(data, procedure.entry);
+    put_u32(data, procedure.end_entry);
+  }
+  for (const Call &call : table.calls)
+    for (const std::uint32_t field : {call.line_index, call.label, call.caller, call.callee})
+      put_u32(data, field);
+}
+
+// The analysis of the last run, empty when its listing cannot be read.
+ListingAnalysis listing_analysis() {
   try {
-    return find_uses();
+    return analyse_listing();
   } catch (const RunTimeFailure &) {
     close_all_quietly();
     return {};
@@ -167,7 +187,8 @@ UsesTable uses_table() {
 } // namespace
 
 Text page_data() {
-  const UsesTable table = uses_table();
+  const ListingAnalysis analysis = listing_analysis();
+  const UsesTable &table = analysis.uses;
   const ListingLines lines = read_listing_lines(table.labels);
   const int entries_in_table = std::clamp(int{scanner.label_count}, 0, label_table.capacity);
   std::vector<std::vector<std::uint16_t>> refs;
@@ -184,12 +205,14 @@ Text page_data() {
   for (const std::size_t field :
        {std::size_t{page_data_magic}, lines.start.size(), table.labels.size(), reference_count,
         table.uses.size(), name_bytes, std::size_t{lines.cut_short ? lines_cut_short : 0},
-        in_report})
+        in_report, analysis.procedures.procedures.size(), analysis.procedures.calls.size(),
+        std::size_t{0}, std::size_t{0}})
     put_u32(data, static_cast<std::uint32_t>(field));
   put_lines(data, lines);
-  put_labels(data, table, lines);
+  put_labels(data, analysis, lines);
   put_references(data, refs);
   put_uses(data, table.uses);
+  put_procedures(data, analysis.procedures);
   for (const AnalysedLabel &label : table.labels)
     data += label.name;
   return data;

@@ -22,7 +22,8 @@ using Fields = std::vector<std::uint32_t>;
 
 // The page's data read back section by section, as the page's script views it.
 struct Decoded {
-  Fields header, line_start, line_length, line_number, labels, ref_first, refs, uses;
+  Fields header, line_start, line_length, line_number, labels, ref_first, refs, uses, procedures,
+      calls;
   std::string names;
 };
 
@@ -41,7 +42,7 @@ Decoded decode(const Text &data) {
       into.push_back(field(data, at, size));
     at = (at + 3) / 4 * 4;
   };
-  take(decoded.header, 8, 4);
+  take(decoded.header, 12, 4);
   take(decoded.line_start, decoded.header[1], 4);
   take(decoded.line_length, decoded.header[1], 2);
   take(decoded.line_number, decoded.header[1], 2);
@@ -49,6 +50,8 @@ Decoded decode(const Text &data) {
   take(decoded.ref_first, decoded.header[2] + 1, 4);
   take(decoded.refs, decoded.header[3], 2);
   take(decoded.uses, decoded.header[4] * 4, 4);
+  take(decoded.procedures, decoded.header[8] * 2, 4);
+  take(decoded.calls, decoded.header[9] * 4, 4);
   decoded.names = data.substr(at);
   EXPECT_EQ(decoded.names.size(), decoded.header[5]);
   return decoded;
@@ -76,7 +79,7 @@ TEST_F(PageDataTest, GivesEachLineAsAPlaceInTheFileWithItsNumber) {
                                  "0100 E9E901         13 JMP START ;\x84\"\\\tX\r\n"
                                  "\r\n"
                                  "    0 Error(s) detected\r\n");
-  EXPECT_EQ(decoded.header, (Fields{page_data_magic, 5, 1, 1, 1, 5, 0, 1}));
+  EXPECT_EQ(decoded.header, (Fields{page_data_magic, 5, 1, 1, 1, 5, 0, 1, 0, 0, 0, 0}));
   EXPECT_EQ(decoded.line_start, (Fields{0, 36, 48, 89, 91}));
   EXPECT_EQ(decoded.line_length, (Fields{34, 10, 39, 0, 23}));
   EXPECT_EQ(decoded.line_number, (Fields{12, 0, 13, 0, 0}));
@@ -95,7 +98,7 @@ TEST_F(PageDataTest, GivesTheLabelsWithTheirKindsReferencesUsesAndNameBytes) {
                          listing_line(3, "   Z    EQU 1"), listing_line(4, "        CALL MAIN"),
                          listing_line(5, "        MOV AL,N\x80+Z"), listing_line(6, "MAIN ENDP")}) +
              summary_line());
-  EXPECT_EQ(decoded.header, (Fields{page_data_magic, 7, 4, 4, 3, 11, 0, 4}));
+  EXPECT_EQ(decoded.header, (Fields{page_data_magic, 7, 4, 4, 3, 11, 0, 4, 1, 1, 0, 0}));
   EXPECT_EQ(decoded.labels, (Fields{0, 4, 2, 1, 0, 23, 1, 1,    // MAIN, a procedure
                                     4, 2, 1, 2, 1, 23, 1, 2,    // N and byte 80h, data
                                     6, 1, 3, 3, 2, 26, 1, 3,    // Z after blanks, an equate
@@ -113,6 +116,26 @@ TEST_F(PageDataTest, GivesTheLabelsWithTheirKindsReferencesUsesAndNameBytes) {
                            "N\x80"
                            "Z"
                            "MAIN");
+}
+
+TEST_F(PageDataTest, MarksLabelsUnusedOrDeadAndGivesTheCalls) {
+  const Decoded decoded =
+      run_on(crlf_lines({listing_line(1, "MAIN    PROC NEAR"), listing_line(2, "        CALL USED"),
+                         listing_line(3, "        RET"), listing_line(4, "MAIN    ENDP"),
+                         listing_line(5, "USED    PROC NEAR"), listing_line(6, "        RET"),
+                         listing_line(7, "USED    ENDP"), listing_line(8, "UNCALLED PROC NEAR"),
+                         listing_line(9, "        CALL USED"), listing_line(10, "        RET"),
+                         listing_line(11, "UNCALLED ENDP"), listing_line(12, "LONE    DB 0")}) +
+             summary_line());
+  Fields marks;
+  for (std::size_t label = 0; label < decoded.header[2]; ++label)
+    marks.push_back(decoded.labels[label * 8 + 6]);
+  // MAIN, the first code, is live though nothing names it; UNCALLED is dead, and so is the
+  // ENDP entry of its name.
+  EXPECT_EQ(marks, (Fields{1 | label_unused, 1 | label_unused, 1, 1, 1 | label_unused | label_dead,
+                           1 | label_unused | label_dead, 1 | label_unused}));
+  EXPECT_EQ(decoded.procedures, (Fields{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(decoded.calls, (Fields{1, 3, 1, 2, 8, 3, 3, 2}));
 }
 
 TEST_F(PageDataTest, StopsBeforeALineThePassesFailOnAndSaysSo) {

@@ -327,6 +327,15 @@ const cases = {
     await page.goto(`${url}#label=SIEVE_TABLE`);
     await page.waitForFunction(() => document.body.dataset.place === '#label=SIEVE_TABLE');
     expect(JSON.stringify(await markedEntries(page)) === '["SIEVE_TABLE"]', 'a pasted #label=SIEVE_TABLE marks no entry');
+    // A procedure's entry names its callers, with the lines of the calls, and what it calls.
+    await page.goto(`${url}#label=MAIN`);
+    await page.waitForFunction(() => document.body.dataset.place === '#label=MAIN');
+    const main = await page.$eval('#entry', (panel) => panel.textContent);
+    expect(main.includes('Calls: READ_LIMIT PRINT_TEXT CLEAR_SIEVE'), `the entry of MAIN says "${main}"`);
+    await page.goto(`${url}#label=READ_LIMIT`);
+    await page.waitForFunction(() => document.body.dataset.place === '#label=READ_LIMIT');
+    const readLimit = await page.$eval('#entry', (panel) => panel.textContent);
+    expect(readLimit.includes('Called from: MAIN (line 88)'), `the entry of READ_LIMIT says "${readLimit}"`);
     // A reload shows the empty page: nothing of the file is kept.
     await page.reload();
     await page.waitForSelector('body[data-ready="true"]');

@@ -155,7 +155,7 @@ function showResults(result, bytes, reportBytes, fileName, stem) {
   $('report-name').textContent = `${stem}.REF`;
   $('xref').hidden = false;
   showListing(listing, bytes, data);
-  showTable(table, data.labels, currentFilter(), lineKnown);
+  showTable(table, data, currentFilter(), lineKnown);
   showReport(report, reportBytes, lineKnown);
   updateCount();
   showLeftOut(data);

@@ -8,14 +8,17 @@ export const USE_KINDS = ['call', 'jump', 'conditional', 'write', 'read', 'addre
 const MAGIC = 0x4450564d;
 const LINES_CUT_SHORT = 1;
 const NO_COLUMN = 0xffff;
+// A label's marks: one of the report's, named only from dead code.
+const IN_REPORT = 1;
+const DEAD = 4;
 
 const aligned = (offset) => Math.ceil(offset / 4) * 4;
 
 export function decodePageData(buffer) {
-  const header = new Uint32Array(buffer, 0, 8);
+  const header = new Uint32Array(buffer, 0, 12);
   if (header[0] !== MAGIC) throw new Error('the page data is not in the expected form');
-  const [, lineCount, labelCount, referenceCount, useCount, nameBytes, flags, inReport] = header;
-  let at = 32;
+  const [, lineCount, labelCount, referenceCount, useCount, nameBytes, flags, inReport, procedureCount, callCount] = header;
+  let at = 48;
   const take = (Type, count) => {
     const view = new Type(buffer, at, count);
     at = aligned(at + count * Type.BYTES_PER_ELEMENT);
@@ -28,10 +31,12 @@ export function decodePageData(buffer) {
   const refFirst = take(Uint32Array, labelCount + 1);
   const refs = take(Uint16Array, referenceCount);
   const uses = take(Uint32Array, useCount * 4);
+  const procedures = take(Uint32Array, procedureCount * 2);
+  const calls = take(Uint32Array, callCount * 4);
   const names = new Uint8Array(buffer, at, nameBytes);
   const labels = [];
   for (let k = 0; k < labelCount; ++k) {
-    const [nameAt, nameLength, kind, line, row, column, reported, nameEntry] = labelFields.subarray(k * 8, k * 8 + 8);
+    const [nameAt, nameLength, kind, line, row, column, marks, nameEntry] = labelFields.subarray(k * 8, k * 8 + 8);
     labels.push({
       entry: k + 1,
       name: textOf(names, nameAt, nameAt + nameLength, false),
@@ -40,13 +45,14 @@ export function decodePageData(buffer) {
       row,
       column: column === NO_COLUMN ? -1 : column,
       nameLength,
-      inReport: reported === 1,
+      inReport: (marks & IN_REPORT) !== 0,
+      dead: (marks & DEAD) !== 0,
       nameEntry,
       refs: refs.subarray(refFirst[k], refFirst[k + 1]),
     });
   }
   return {
-    lineCount, lineStart, lineLength, lineNumber, labels, uses, useCount, inReport,
+    lineCount, lineStart, lineLength, lineNumber, labels, uses, useCount, inReport, procedures, calls,
     definitions: definitionsByRow(labels),
     cutShort: (flags & LINES_CUT_SHORT) !== 0,
   };
@@ -91,4 +97,26 @@ export function usesOnRow(data, row) {
     found.push([place & 0xffff, place >>> 16, data.uses[k * 4 + 1], ((marks >> 8) & 0xff) === 1, USE_KINDS[marks & 0xff] || 'other']);
   }
   return found;
+}
+
+// The calls of and from the procedure of entry index `k`: whom it is called from (the calling
+// procedure's entry index, -1 outside every procedure, and the row of the call) and the entry
+// indexes it calls, each once.
+export function callsOf(data, k) {
+  const procedure = procedureOfEntry(data, k);
+  const calledFrom = [];
+  const calling = new Set();
+  if (procedure === 0) return { calledFrom, calls: [] };
+  for (let c = 0; c < data.calls.length; c += 4) {
+    const [row, label, caller, callee] = data.calls.subarray(c, c + 4);
+    if (callee === procedure) calledFrom.push({ from: caller > 0 ? data.procedures[(caller - 1) * 2] - 1 : -1, row });
+    if (caller === procedure) calling.add(label - 1);
+  }
+  return { calledFrom, calls: [...calling] };
+}
+
+// The procedure (from 1) whose PROC line defines entry index `k`, 0 for none.
+function procedureOfEntry(data, k) {
+  for (let p = 0; p < data.procedures.length; p += 2) if (data.procedures[p] === k + 1) return p / 2 + 1;
+  return 0;
 }

@@ -5,19 +5,22 @@ import { createVirtualList, setRowCount, redraw } from './virtual_list.js';
 import { createGrid, gridRow } from './grid_keys.js';
 import { formatFragment, placeOfEntry } from './navigation.js';
 import { tableRows, isUnused } from './table_model.js';
+import { callsOf } from './page_data.js';
 
 export const ROW_HEIGHT = 32;
 const REFS_IN_ROW = 24;
 const REFS_IN_ENTRY = 2000;
 
 export function createTableView(viewport, entryPanel) {
-  const view = { labels: [], rows: [], marked: -1, cameFrom: -1, entryPanel, lineKnown: () => true };
+  const view = { data: null, labels: [], rows: [], marked: -1, cameFrom: -1, entryPanel, lineKnown: () => true };
   view.list = createVirtualList(viewport, ROW_HEIGHT, (index) => drawRow(view, index));
   view.grid = createGrid(view.list, 'label');
   return view;
 }
 
-export function showTable(view, labels, filter, lineKnown) {
+export function showTable(view, data, filter, lineKnown) {
+  view.data = data;
+  const labels = data.labels;
   view.labels = labels;
   view.lineKnown = lineKnown;
   applyFilter(view, filter);
@@ -84,7 +87,8 @@ function drawRow(view, index) {
   for (const line of label.refs.subarray(0, REFS_IN_ROW)) refs.push(lineLink(view, line, k), ' ');
   if (label.refs.length > REFS_IN_ROW) refs.push(`… ${label.refs.length - REFS_IN_ROW} more`);
   row.append(
-    cell('name', name, ...(unused ? [badge('unused')] : []), ...(label.inReport ? [] : [badge('not in report')])),
+    cell('name', name, ...(unused ? [badge('unused')] : []), ...(label.dead && !unused ? [badge('dead')] : []),
+      ...(label.inReport ? [] : [badge('not in report')])),
     cell('kind', label.kind),
     cell('defined', lineLink(view, label.line, k)),
     cell('uses', label.inReport ? String(label.refs.length) : '–'),
@@ -121,5 +125,41 @@ function showEntry(view, k) {
     refs.append(anchor, ' ');
   }
   if (label.refs.length > REFS_IN_ENTRY) refs.append(`and ${label.refs.length - REFS_IN_ENTRY} more lines (see the report).`);
-  panel.replaceChildren(title, about, refs);
+  panel.replaceChildren(title, about, refs, ...callLists(view, k));
+}
+
+// A procedure's callers, each with the line of its call, and the labels it calls.
+function callLists(view, k) {
+  if (!view.data) return [];
+  const { calledFrom, calls } = callsOf(view.data, k);
+  const lists = [];
+  if (calledFrom.length > 0) {
+    const from = document.createElement('p');
+    from.append('Called from: ');
+    for (const { from: caller, row } of calledFrom) {
+      const line = view.data.lineNumber[row];
+      from.append(caller >= 0 ? entryLink(view, caller) : 'outside every procedure', ' (line ',
+        line > 0 ? lineLink(view, line, k) : `row ${row + 1}`, ') ');
+    }
+    lists.push(from);
+  }
+  if (calls.length > 0) {
+    const to = document.createElement('p');
+    to.append('Calls: ');
+    for (const callee of calls) to.append(entryLink(view, callee), ' ');
+    lists.push(to);
+  }
+  if (view.labels[k].dead) {
+    const dead = document.createElement('p');
+    dead.textContent = 'Dead code: only code that is itself dead names it.';
+    lists.push(dead);
+  }
+  return lists;
+}
+
+function entryLink(view, k) {
+  const anchor = document.createElement('a');
+  anchor.href = formatFragment(placeOfEntry(view.labels, k));
+  anchor.textContent = view.labels[k].name;
+  return anchor;
 }
