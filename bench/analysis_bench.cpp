@@ -4,7 +4,7 @@
 // and what the page takes of them). Prints the median of each over the runs and the share the
 // analysis adds to the worker's run. Built natively and as WebAssembly, which Node runs.
 //
-// usage: analysis_bench LISTING [--runs N]
+// usage: analysis_bench LISTING [RUNS]
 
 #include "analysis/analysis_exports.h"
 #include "driver/main_sequence.h"
@@ -27,27 +27,16 @@ namespace {
 constexpr int default_runs = 5;
 constexpr double milliseconds_per_second = 1000.0;
 
-struct Arguments {
-  std::string listing_path;
-  int runs = default_runs;
-};
-
-bool parse_arguments(int argc, char **argv, Arguments &arguments) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--runs" && i + 1 < argc) {
-      const std::string_view value = argv[++i];
-      const auto [stop, error] =
-          std::from_chars(value.data(), value.data() + value.size(), arguments.runs);
-      if (error != std::errc() || stop != value.data() + value.size() || arguments.runs < 1)
-        return false;
-      continue;
-    }
-    if (!arguments.listing_path.empty() || argument.starts_with("--"))
-      return false;
-    arguments.listing_path = argument;
-  }
-  return !arguments.listing_path.empty();
+// LISTING, and the number of runs when a second argument gives it.
+bool parse_arguments(int argc, char **argv, std::string &listing, int &runs) {
+  if (argc < 2 || argc > 3)
+    return false;
+  listing = argv[1];
+  if (argc == 2)
+    return true;
+  const std::string_view count = argv[2];
+  const auto [stop, error] = std::from_chars(count.data(), count.data() + count.size(), runs);
+  return error == std::errc() && stop == count.data() + count.size() && runs >= 1;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -95,12 +84,13 @@ RunTimes time_run(const std::filesystem::path &listing, const std::filesystem::p
 } // namespace
 
 int main(int argc, char **argv) {
-  Arguments arguments;
-  if (!parse_arguments(argc, argv, arguments)) {
-    std::fprintf(stderr, "usage: analysis_bench LISTING [--runs N]\n");
+  std::string listing_path;
+  int runs = default_runs;
+  if (!parse_arguments(argc, argv, listing_path, runs)) {
+    std::fprintf(stderr, "usage: analysis_bench LISTING [RUNS]\n");
     return 2;
   }
-  const std::filesystem::path listing = std::filesystem::absolute(arguments.listing_path);
+  const std::filesystem::path listing = std::filesystem::absolute(listing_path);
   const std::filesystem::path directory =
       std::filesystem::temp_directory_path() / "morvane-analysis-bench";
   std::filesystem::remove_all(directory);
@@ -109,7 +99,7 @@ int main(int argc, char **argv) {
   std::vector<double> analyses;
   std::vector<double> analysis_exports;
   RunTimes last;
-  for (int run = 0; run < arguments.runs; ++run) {
+  for (int run = 0; run < runs; ++run) {
     last = time_run(listing, directory);
     worker_runs.push_back(last.worker_run);
     analyses.push_back(last.analysis);
@@ -121,6 +111,6 @@ int main(int argc, char **argv) {
   std::printf("%s: status %d, %zu uses; worker's run %.1f ms, analysis %.1f ms (%.1f ms of it "
               "its exports), +%.0f%% (median of %d)\n",
               listing.filename().string().c_str(), last.status, last.uses, worker_run, analysis,
-              median(analysis_exports), 100.0 * analysis / worker_run, arguments.runs);
+              median(analysis_exports), 100.0 * analysis / worker_run, runs);
   return 0;
 }

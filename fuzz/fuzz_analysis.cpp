@@ -12,6 +12,7 @@
 #include "analysis/analysis_exports.h"
 #include "analysis/version_compare.h"
 #include "driver/main_sequence.h"
+#include "files/host_files.h"
 #include "listing/mnemonics.h"
 #include "text/text_ops.h"
 

@@ -27,24 +27,15 @@ std::string_view listing_file_name() {
   return name.substr(name.find_last_of("/\\:") + 1);
 }
 
-std::string_view without_trailing_blank(std::string_view kind) {
-  return kind.empty() ? kind : kind.substr(0, kind.size() - 1);
-}
-
 } // namespace
 
 Text analysed_labels_json(const UsesTable &table) {
-  Text json = "{\"labels\":[";
+  Text json = "{\"labels\": [";
   for (const AnalysedLabel &label : table.labels) {
     if (&label != &table.labels.front())
-      json += ',';
+      json += ", ";
     json += '{';
-    append_json_key(json, "name", true);
-    append_json_bytes(json, label.name);
-    append_json_key(json, "kind");
-    append_json_bytes(json, without_trailing_blank(label.kind));
-    append_json_key(json, "line");
-    append_json_number(json, label.line_number);
+    append_label_fields(json, label);
     append_json_key(json, "index");
     append_json_number(json, label.line_index);
     append_json_key(json, "in_report");
@@ -52,6 +43,40 @@ Text analysed_labels_json(const UsesTable &table) {
     append_json_key(json, "name_entry");
     append_json_number(json, label.name_entry);
     json += '}';
+  }
+  json += "]}";
+  return json;
+}
+
+Text line_origins_json(const UsesTable &table) {
+  Text json = "{";
+  append_json_key(json, "parts", true);
+  json += '[';
+  for (const IncludedPart &part : table.parts) {
+    if (&part != &table.parts.front())
+      json += ", ";
+    json += '{';
+    append_json_key(json, "name", true);
+    append_json_bytes(json, part.name);
+    append_json_key(json, "first_line");
+    append_json_number(json, part.first_line);
+    append_json_key(json, "parent");
+    append_json_number(json, part.parent);
+    json += '}';
+  }
+  json += ']';
+  append_json_key(json, "lines");
+  json += '[';
+  for (const AnalysedLine &line : table.lines) {
+    if (&line != &table.lines.front())
+      json += ',';
+    json += '[';
+    append_json_number(json, line.index);
+    json += ',';
+    append_json_number(json, line.original_number);
+    json += ',';
+    append_json_number(json, line.part);
+    json += ']';
   }
   json += "]}";
   return json;
@@ -74,6 +99,11 @@ const morvane::Use *morvane_uses() {
 
 const char *morvane_analysed_labels_json() {
   morvane::exported_text = morvane::analysed_labels_json(morvane::analysis.uses);
+  return morvane::exported_text.c_str();
+}
+
+const char *morvane_line_origins_json() {
+  morvane::exported_text = morvane::line_origins_json(morvane::analysis.uses);
   return morvane::exported_text.c_str();
 }
 

@@ -10,11 +10,18 @@
 
 namespace morvane {
 
-// The labels of `table` as {"labels":[{"name":N,"kind":K,"line":D,"index":I,"in_report":B,
-// "name_entry":E},...]}: entry n the n-th, D the defining line's number as the report gives it,
-// I its index among the lines of the file, K the kind without its trailing blank, E the entry
-// that the uses of its name name.
+// The labels of `table` as {"labels": [{"name": N, "kind": K, "line": D, "index": I,
+// "in_report": B, "name_entry": E}, ...]}: entry n the n-th, D the defining line's number as the
+// report gives it, I its index among the lines of the file, K the kind without its trailing blank,
+// E the entry that the uses of its name name.
 Text analysed_labels_json(const UsesTable &table);
+
+// The included parts of `table` and the numbers its lines had before the renumbering, as
+// {"parts": [{"name": N, "first_line": F, "parent": P}, ...], "lines": [[I, O, P], ...]}: part 0
+// the main listing, F the index of a part's first line, P the part it stands in; a row for each
+// line that can hold a label or use, I its index among the lines of the file, O its number
+// before the renumbering, P its part. A line between two rows is in the part of the row before.
+Text line_origins_json(const UsesTable &table);
 
 // The analysis `morvane_find_uses` made last.
 const ListingAnalysis &exported_analysis();
@@ -34,6 +41,10 @@ const morvane::Use *morvane_uses();
 // The labels `morvane_find_uses` found, as `analysed_labels_json` writes them: valid until the
 // next call of any of the texts below.
 const char *morvane_analysed_labels_json();
+
+// The parts and line numbers before the renumbering of the analysis `morvane_find_uses` made, as
+// `line_origins_json` writes them: valid until the next call.
+const char *morvane_line_origins_json();
 
 // The whole cross reference of the analysis `morvane_find_uses` made, as JSON and as CSV
 // (cross_reference_export.h): valid until the next call.

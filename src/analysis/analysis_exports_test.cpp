@@ -22,15 +22,15 @@ TEST_F(AnalysisExportsTest, GiveTheUsesAsRowsAndTheLabelsAsJson) {
   const unsigned char row[16] = {2, 0, 0, 0, 1, 0, 0, 0, 28, 0, 4, 0, 0, 1, 1, 0};
   EXPECT_EQ(std::memcmp(morvane_uses(), row, sizeof row), 0);
   EXPECT_EQ(std::string(morvane_analysed_labels_json()),
-            "{\"labels\":["
-            "{\"name\":\"MAIN\",\"kind\":\"Procedure\",\"line\":1,\"index\":0,\"in_report\":true,"
-            "\"name_entry\":1},"
-            "{\"name\":\"MSG\\u0084\",\"kind\":\"Data\",\"line\":2,\"index\":1,\"in_report\":true,"
-            "\"name_entry\":2},"
-            "{\"name\":\"EXIT\",\"kind\":\"\",\"line\":4,\"index\":3,\"in_report\":true,\"name_"
-            "entry\":3},"
-            "{\"name\":\"MAIN\",\"kind\":\"Code\",\"line\":5,\"index\":4,\"in_report\":true,\"name_"
-            "entry\":1}]}");
+            "{\"labels\": ["
+            "{\"name\": \"MAIN\", \"kind\": \"Procedure\", \"line\": 1, \"index\": 0, "
+            "\"in_report\": true, \"name_entry\": 1}, "
+            "{\"name\": \"MSG\\u0084\", \"kind\": \"Data\", \"line\": 2, \"index\": 1, "
+            "\"in_report\": true, \"name_entry\": 2}, "
+            "{\"name\": \"EXIT\", \"kind\": \"\", \"line\": 4, \"index\": 3, \"in_report\": "
+            "true, \"name_entry\": 3}, "
+            "{\"name\": \"MAIN\", \"kind\": \"Code\", \"line\": 5, \"index\": 4, \"in_report\": "
+            "true, \"name_entry\": 1}]}");
   EXPECT_TRUE(
       std::string(morvane_cross_reference_json()).starts_with("{\"listing\": \"PROG.LST\""));
   EXPECT_TRUE(std::string(morvane_cross_reference_csv()).starts_with("name,kind,line,"));

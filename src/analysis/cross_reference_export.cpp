@@ -12,14 +12,6 @@ namespace morvane {
 
 namespace {
 
-std::size_t index_of(std::uint32_t number) {
-  return static_cast<std::size_t>(number - 1);
-}
-
-std::string_view without_trailing_blank(std::string_view kind) {
-  return kind.empty() ? kind : kind.substr(0, kind.size() - 1);
-}
-
 // What the exports say of each line that holds a use or a label.
 struct LineFacts {
   Integer number = 0;
@@ -55,38 +47,24 @@ UsesOfNames group_uses(const UsesTable &table) {
   return grouped;
 }
 
-// `"name": `, after ", " unless `first`.
-void append_key(Text &json, std::string_view name, bool first = false) {
-  if (!first)
-    json += ", ";
-  json += '"';
-  json += name;
-  json += "\": ";
-}
-
 void append_label_json(Text &json, const ListingAnalysis &analysis, const UsesOfNames &grouped,
                        std::size_t k) {
   const UsesTable &table = analysis.uses;
   const AnalysedLabel &label = table.labels[k];
   const LineFacts facts = facts_of_line(table, label.line_index);
   json += '{';
-  append_key(json, "name", true);
-  append_json_bytes(json, label.name);
-  append_key(json, "kind");
-  append_json_bytes(json, without_trailing_blank(label.kind));
-  append_key(json, "line");
-  append_json_number(json, label.line_number);
-  append_key(json, "original_line");
+  append_label_fields(json, label);
+  append_json_key(json, "original_line");
   append_json_number(json, facts.original_number);
-  append_key(json, "part");
+  append_json_key(json, "part");
   append_json_bytes(json, facts.part);
-  append_key(json, "in_report");
+  append_json_key(json, "in_report");
   append_json_flag(json, label.in_report);
-  append_key(json, "unused");
+  append_json_key(json, "unused");
   append_json_flag(json, analysis.dead.unused[k]);
-  append_key(json, "dead");
+  append_json_key(json, "dead");
   append_json_flag(json, analysis.dead.dead[k]);
-  append_key(json, "uses");
+  append_json_key(json, "uses");
   json += '[';
   const std::size_t name = index_of(label.name_entry);
   for (std::uint32_t u = grouped.first[name]; u < grouped.first[name + 1]; ++u) {
@@ -94,15 +72,15 @@ void append_label_json(Text &json, const ListingAnalysis &analysis, const UsesOf
       json += ", ";
     const Use &use = table.uses[grouped.uses[u]];
     json += '{';
-    append_key(json, "line", true);
+    append_json_key(json, "line", true);
     append_json_number(json, facts_of_line(table, use.line_index).number);
-    append_key(json, "kind");
+    append_json_key(json, "kind");
     append_json_bytes(json, use_kind_name(use.kind));
-    append_key(json, "whole");
+    append_json_key(json, "whole");
     append_json_flag(json, use.whole);
-    append_key(json, "in_report");
+    append_json_key(json, "in_report");
     append_json_flag(json, use.in_report);
-    append_key(json, "column");
+    append_json_key(json, "column");
     append_json_number(json, use.column + 1);
     json += '}';
   }
@@ -148,26 +126,26 @@ void append_procedure_json(Text &json, const ListingAnalysis &analysis, std::uin
     }
   }
   json += '{';
-  append_key(json, "name", true);
+  append_json_key(json, "name", true);
   append_json_bytes(json, procedure_name(analysis, procedure));
-  append_key(json, "line");
+  append_json_key(json, "line");
   append_json_number(json, table.labels[index_of(named.entry)].line_number);
-  append_key(json, "end");
+  append_json_key(json, "end");
   append_json_number(
       json, named.end_entry == 0 ? 0 : table.labels[index_of(named.end_entry)].line_number);
-  append_key(json, "calls");
+  append_json_key(json, "calls");
   append_names(json, analysis, callees);
-  append_key(json, "called_from");
+  append_json_key(json, "called_from");
   append_names(json, analysis, callers);
-  append_key(json, "callers");
+  append_json_key(json, "callers");
   json += '[';
   for (const Call *call : calls_in) {
     if (call != calls_in.front())
       json += ", ";
     json += '{';
-    append_key(json, "name", true);
+    append_json_key(json, "name", true);
     append_json_bytes(json, procedure_name(analysis, call->caller));
-    append_key(json, "line");
+    append_json_key(json, "line");
     append_json_number(json, facts_of_line(table, call->line_index).number);
     json += '}';
   }
@@ -200,19 +178,28 @@ void append_csv_flag(Text &csv, bool value) {
 
 } // namespace
 
+void append_label_fields(Text &json, const AnalysedLabel &label) {
+  append_json_key(json, "name", true);
+  append_json_bytes(json, label.name);
+  append_json_key(json, "kind");
+  append_json_bytes(json, kind_text(label.kind));
+  append_json_key(json, "line");
+  append_json_number(json, label.line_number);
+}
+
 Text cross_reference_json(const ListingAnalysis &analysis, std::string_view listing) {
   const UsesOfNames grouped = group_uses(analysis.uses);
   Text json = "{";
-  append_key(json, "listing", true);
+  append_json_key(json, "listing", true);
   append_json_bytes(json, listing);
-  append_key(json, "labels");
+  append_json_key(json, "labels");
   json += '[';
   for (std::size_t k = 0; k < analysis.uses.labels.size(); ++k) {
     json += k == 0 ? "\n" : ",\n";
     append_label_json(json, analysis, grouped, k);
   }
   json += analysis.uses.labels.empty() ? "]" : "\n]";
-  append_key(json, "procedures");
+  append_json_key(json, "procedures");
   json += '[';
   for (std::uint32_t p = 1; p <= analysis.procedures.procedures.size(); ++p) {
     json += p == 1 ? "\n" : ",\n";
@@ -232,7 +219,7 @@ Text cross_reference_csv(const ListingAnalysis &analysis) {
     Text head;
     append_csv_field(head, label.name);
     head += ',';
-    append_csv_field(head, without_trailing_blank(label.kind));
+    append_csv_field(head, kind_text(label.kind));
     head += ',';
     append_csv_number(head, label.line_number);
     head += ',';

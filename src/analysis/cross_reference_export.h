@@ -10,6 +10,9 @@
 
 namespace morvane {
 
+// Appends a label's "name", "kind" and "line" fields, the first fields of its object.
+void append_label_fields(Text &json, const AnalysedLabel &label);
+
 // The cross reference as JSON: the listing's name, each label with its uses, and the procedures
 // with their calls. Every byte of a name or text outside printable ASCII is written as \u00XX.
 Text cross_reference_json(const ListingAnalysis &analysis, std::string_view listing);

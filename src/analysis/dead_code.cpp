@@ -11,10 +11,6 @@ namespace morvane {
 
 namespace {
 
-std::size_t index_of(std::uint32_t number) {
-  return static_cast<std::size_t>(number - 1);
-}
-
 // Units 1 to the number of procedures are the procedures, the next ones the runs of code outside
 // them; 0 stands for the lines outside every unit, which are live.
 struct Units {

@@ -1,4 +1,4 @@
-#include "analysis/uses.h"
+#include "analysis/analysis_exports.h"
 
 #include "support/analysed_runs.h"
 
@@ -61,6 +61,15 @@ TEST_F(IncludedPartsTest, AreWhereTheNumbersStartAgainNamedByTheirIncludeLines) 
   EXPECT_EQ(table.parts[2].parent, 1U);
   EXPECT_EQ(table.parts[3].parent, 0U);
   EXPECT_EQ(table.parts[4].parent, 0U);
+}
+
+TEST_F(IncludedPartsTest, AreExportedWithTheLinesNumbersBefore) {
+  run_on({listing_line(1, "X NOP"), listing_line(2, "INCLUDE A.INC"), listing_line(1, "Y NOP"),
+          "\fPROG.LST", listing_line(3, "Z NOP")});
+  EXPECT_EQ(line_origins_json(find_uses()),
+            "{\"parts\": [{\"name\": \"\", \"first_line\": 0, \"parent\": 0}, "
+            "{\"name\": \"A.INC\", \"first_line\": 2, \"parent\": 0}], "
+            "\"lines\": [[0,1,0],[1,2,0],[2,1,1],[4,3,0]]}");
 }
 
 TEST_F(IncludedPartsTest, AListingNotRenumberedIsOnePartWithItsOwnNumbers) {

@@ -18,10 +18,10 @@ void append_json_flag(Text &json, bool value) {
 
 void append_json_key(Text &json, std::string_view name, bool first) {
   if (!first)
-    json += ',';
+    json += ", ";
   json += '"';
   json += name;
-  json += "\":";
+  json += "\": ";
 }
 
 } // namespace morvane

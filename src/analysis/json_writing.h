@@ -16,7 +16,7 @@ void append_json_number(Text &json, std::int64_t value);
 // Appends "true" or "false".
 void append_json_flag(Text &json, bool value);
 
-// Appends `"name":`, after a comma unless `first`.
+// Appends `"name": `, after ", " unless `first`.
 void append_json_key(Text &json, std::string_view name, bool first = false);
 
 } // namespace morvane

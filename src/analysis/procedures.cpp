@@ -9,10 +9,6 @@ namespace morvane {
 
 namespace {
 
-std::size_t index_of(std::uint32_t number) {
-  return static_cast<std::size_t>(number - 1);
-}
-
 // The entries of `labels` in the order of their lines.
 std::vector<std::uint32_t> entries_in_listing_order(const std::vector<AnalysedLabel> &labels) {
   std::vector<std::uint32_t> entries(labels.size());

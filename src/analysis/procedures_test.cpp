@@ -18,10 +18,7 @@ protected:
   ProcedureTable table;
 
   void analyse(const std::vector<std::string> &sources) {
-    std::vector<std::string> lines;
-    for (const std::string &source : sources)
-      lines.push_back(listing_line(static_cast<int>(lines.size()) + 1, source));
-    run_on(lines);
+    run_on_sources(sources);
     uses = find_uses();
     table = find_procedures(uses);
   }

@@ -80,16 +80,6 @@ void find_labels(const SearchedLines &lines, UsesTable &table) {
   }
 }
 
-// A name holding a byte that upper-casing changes never stands in an upper-cased text.
-bool can_be_found(std::string_view name) {
-  return std::all_of(
-      name.begin(), name.end(),
-      [](char byte) {
-        const auto code = static_cast<unsigned char>(byte);
-        return upper_case_byte(code) == code;
-      });
-}
-
 // A name the matcher looks for, entry k + 1's at index k: its bytes in `UsesSearch::name_bytes`.
 struct SearchedName {
   std::uint32_t start = 0;

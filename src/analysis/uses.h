@@ -105,6 +105,16 @@ struct UsesTable {
 // The place in `table.lines` of the line `line_index`, or of the first one after it.
 std::size_t line_position(const UsesTable &table, std::uint32_t line_index);
 
+// The index of `number` (from 1) in a table of things numbered from 1: labels, procedures, units.
+constexpr std::size_t index_of(std::uint32_t number) {
+  return static_cast<std::size_t>(number - 1);
+}
+
+// A label's kind as the exports write it: the label table's text without its trailing blank.
+constexpr std::string_view kind_text(std::string_view label_kind) {
+  return label_kind.empty() ? label_kind : label_kind.substr(0, label_kind.size() - 1);
+}
+
 // The uses of the last run's labels in its listing (`listing_name`, the renumbered one when the
 // run renumbered it), from its first line through the summary line. Reads the label table as the
 // run left it; a line the passes would fail on ends the table before it.

@@ -15,10 +15,6 @@ namespace morvane {
 
 namespace {
 
-std::size_t index_of(std::uint32_t number) {
-  return static_cast<std::size_t>(number - 1);
-}
-
 // The source text of a line, before the comment, without blanks around it.
 std::string_view source_text(std::string_view line) {
   std::string_view source = part_from(line, source_start);
@@ -79,10 +75,6 @@ std::unordered_map<std::string_view, const LabelKey *> labels_by_name(const Vers
   return labels;
 }
 
-std::string_view without_trailing_blank(std::string_view kind) {
-  return kind.empty() ? kind : kind.substr(0, kind.size() - 1);
-}
-
 std::string_view change_name(LabelChange change) {
   switch (change) {
   case LabelChange::added:
@@ -97,28 +89,19 @@ std::string_view change_name(LabelChange change) {
   return "uses";
 }
 
-// `"name": `, after ", " unless `first`.
-void append_key(Text &json, std::string_view name, bool first = false) {
-  if (!first)
-    json += ", ";
-  json += '"';
-  json += name;
-  json += "\": ";
-}
-
 void append_uses(Text &json, const std::vector<UseKey> &uses) {
   json += '[';
   for (const UseKey &use : uses) {
     if (&use != &uses.front())
       json += ", ";
     json += '{';
-    append_key(json, "line", true);
+    append_json_key(json, "line", true);
     append_json_number(json, use.line);
-    append_key(json, "kind");
+    append_json_key(json, "kind");
     append_json_bytes(json, use_kind_name(use.kind));
-    append_key(json, "whole");
+    append_json_key(json, "whole");
     append_json_flag(json, use.whole);
-    append_key(json, "text");
+    append_json_key(json, "text");
     append_json_bytes(json, use.text);
     json += '}';
   }
@@ -183,26 +166,26 @@ std::vector<LabelDifference> compare_versions(const VersionKeys &older, const Ve
 Text comparison_json(const VersionKeys &older, const VersionKeys &newer,
                      const std::vector<LabelDifference> &differences) {
   Text json = "{";
-  append_key(json, "older", true);
+  append_json_key(json, "older", true);
   append_json_bytes(json, older.listing);
-  append_key(json, "newer");
+  append_json_key(json, "newer");
   append_json_bytes(json, newer.listing);
-  append_key(json, "labels");
+  append_json_key(json, "labels");
   json += '[';
   for (const LabelDifference &difference : differences) {
     json += &difference == &differences.front() ? "\n" : ",\n";
     json += '{';
-    append_key(json, "name", true);
+    append_json_key(json, "name", true);
     append_json_bytes(json, difference.name);
-    append_key(json, "change");
+    append_json_key(json, "change");
     append_json_bytes(json, change_name(difference.change));
-    append_key(json, "older_kind");
-    append_json_bytes(json, without_trailing_blank(difference.older_kind));
-    append_key(json, "kind");
-    append_json_bytes(json, without_trailing_blank(difference.newer_kind));
-    append_key(json, "uses_added");
+    append_json_key(json, "older_kind");
+    append_json_bytes(json, kind_text(difference.older_kind));
+    append_json_key(json, "kind");
+    append_json_bytes(json, kind_text(difference.newer_kind));
+    append_json_key(json, "uses_added");
     append_uses(json, difference.uses_added);
-    append_key(json, "uses_removed");
+    append_json_key(json, "uses_removed");
     append_uses(json, difference.uses_removed);
     json += '}';
   }

@@ -16,10 +16,7 @@ class VersionCompareTest : public testing::AnalysedRunTest {
 protected:
   // The keys of a run on a listing of `sources`, numbered from 1.
   VersionKeys keys_of(const std::vector<std::string> &sources, std::string_view name) {
-    std::vector<std::string> lines;
-    for (const std::string &source : sources)
-      lines.push_back(listing_line(static_cast<int>(lines.size()) + 1, source));
-    run_on(lines);
+    run_on_sources(sources);
     return version_keys(analyse_listing(), name);
   }
 

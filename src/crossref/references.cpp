@@ -20,16 +20,6 @@ enum Position : int {
   more_labels_than_entries = 750,
 };
 
-// A name holding a byte that upper-casing changes never stands in an upper-cased text.
-bool can_be_found(std::string_view name) {
-  return std::all_of(
-      name.begin(), name.end(),
-      [](char byte) {
-        const auto code = static_cast<unsigned char>(byte);
-        return upper_case_byte(code) == code;
-      });
-}
-
 // The names to look for, name k being entry k + 1's: empty where the name can never be found
 // (the matcher reports no empty name). An empty name stands in every search text; its entries
 // are kept apart.
@@ -113,6 +103,15 @@ void record_line(ReferencePass &pass, std::string_view line, Integer line_number
 }
 
 } // namespace
+
+bool can_be_found(std::string_view name) {
+  return std::all_of(
+      name.begin(), name.end(),
+      [](char byte) {
+        const auto code = static_cast<unsigned char>(byte);
+        return upper_case_byte(code) == code;
+      });
+}
 
 void build_search_text(std::string_view line, Text &search_text) {
   const std::string_view source = part_from(line, source_start);

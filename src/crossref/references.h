@@ -13,6 +13,10 @@ namespace morvane {
 // 24 in capitals, its comment and first word removed. Begins and ends with a blank.
 void build_search_text(std::string_view line, Text &search_text);
 
+// Whether `name` can stand in a search text: a name holding a byte that upper-casing changes never
+// stands in an upper-cased text.
+bool can_be_found(std::string_view name);
+
 // Reads the listing through its summary line and records, for every label, the numbers of the
 // numbered lines whose search text holds its name.
 void collect_references();

@@ -121,19 +121,9 @@ constexpr std::array<FormGroup, 16> form_groups = {{
     {{.is_code = false}, directives},
 }};
 
-constexpr std::size_t longest_word = 7;
-
-// A word of up to 7 bytes as one number: its bytes from the top down, its length in the lowest
-// byte, so that two words have the same key exactly when they are equal, and keys compare as
-// numbers (the labels and line codes of the page benchmark's 10 MB listing: 5.0 ms with a search
-// of the words as texts, 3.6 ms with one of their keys).
-constexpr std::uint64_t key_of(std::string_view word) {
-  std::uint64_t key = 0;
-  for (std::size_t index = 0; index < word.size(); ++index)
-    key |= std::uint64_t{static_cast<unsigned char>(word[index])} << (56 - 8 * index);
-  return key | word.size();
-}
-
+// The forms are looked up by the words' packed keys (the labels and line codes of the page
+// benchmark's 10 MB listing: 5.0 ms with a search of the words as texts, 3.6 ms with one of their
+// keys).
 struct FormRow {
   std::uint64_t key = 0;
   InstructionForm form;
@@ -145,7 +135,7 @@ constexpr std::array<FormRow, mnemonic_count> make_sorted_rows() {
   std::size_t next = 0;
   for (const FormGroup &group : form_groups)
     for (const std::string_view word : group.words)
-      rows[next++] = {key_of(word), group.form};
+      rows[next++] = {packed_key(word), group.form};
   std::sort(rows.begin(), rows.end(),
             [](const FormRow &a, const FormRow &b) { return a.key < b.key; });
   return rows;
@@ -161,7 +151,7 @@ constexpr std::size_t words_in_groups() {
 constexpr bool all_words_fit_a_key() {
   for (const FormGroup &group : form_groups)
     for (const std::string_view word : group.words)
-      if (word.empty() || word.size() > longest_word)
+      if (word.empty() || word.size() > longest_mnemonic)
         return false;
   return true;
 }
@@ -183,9 +173,9 @@ std::string_view use_kind_name(UseKind kind) {
 }
 
 const InstructionForm *find_instruction_form(std::string_view word) {
-  if (word.empty() || word.size() > longest_word)
+  if (word.empty() || word.size() > longest_mnemonic)
     return nullptr;
-  const std::uint64_t key = key_of(word);
+  const std::uint64_t key = packed_key(word);
   const auto row = std::lower_bound(sorted_rows.begin(), sorted_rows.end(), key,
                                     [](const FormRow &a, std::uint64_t b) { return a.key < b; });
   if (row == sorted_rows.end() || row->key != key)

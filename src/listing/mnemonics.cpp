@@ -278,18 +278,6 @@ constexpr std::array<std::string_view, mnemonic_count> mnemonic_words = {
     "FSTSW",
 };
 
-constexpr std::size_t shortest_mnemonic = 2;
-constexpr std::size_t longest_mnemonic = 7;
-
-// A word of up to 7 bytes as one number: its bytes from the top down, its length in the lowest
-// byte, so two words have the same key exactly when they are equal.
-constexpr std::uint64_t packed_key(std::string_view word) {
-  std::uint64_t key = 0;
-  for (std::size_t index = 0; index < word.size(); ++index)
-    key |= std::uint64_t{static_cast<unsigned char>(word[index])} << (56 - 8 * index);
-  return key | word.size();
-}
-
 std::size_t first_slot(std::uint64_t key) {
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 55) & (mnemonic_key_slots - 1);
 }

@@ -10,6 +10,18 @@
 namespace morvane {
 
 inline constexpr int mnemonic_count = 261;
+inline constexpr std::size_t shortest_mnemonic = 2;
+inline constexpr std::size_t longest_mnemonic = 7;
+
+// A word of up to 7 bytes as one number: its bytes from the top down, its length in the lowest
+// byte, so two words have the same key exactly when they are equal, and keys compare as the
+// words do by their bytes.
+constexpr std::uint64_t packed_key(std::string_view word) {
+  std::uint64_t key = 0;
+  for (std::size_t index = 0; index < word.size(); ++index)
+    key |= std::uint64_t{static_cast<unsigned char>(word[index])} << (56 - 8 * index);
+  return key | word.size();
+}
 inline constexpr std::size_t mnemonic_key_slots = 512; // a power of two, about half used
 
 struct MnemonicTable {

@@ -29,6 +29,14 @@ protected:
     console = out.str();
   }
 
+  // Runs the tool as `run_on` does on lines of `sources`, numbered from 1.
+  void run_on_sources(const std::vector<std::string> &sources) {
+    std::vector<std::string> lines;
+    for (const std::string &source : sources)
+      lines.push_back(listing_line(static_cast<int>(lines.size()) + 1, source));
+    run_on(lines);
+  }
+
   std::string report() const { return read_file(directory / "PROG.REF"); }
 
   // Back to the process's own directory, which is always there to go back to.
