@@ -1,10 +1,11 @@
-// Times the page in headless Chromium: node bench/page_timing.mjs WEB_DIR LISTING...
-// For each listing, at 1366x768 from file://, the median of five runs of: the worker's run (from
+// Times the page in headless Chromium: node bench/page_timing.mjs [--runs N] WEB_DIR LISTING...
+// For each listing, at 1366x768 from file://, the median of five runs (or N) of: the worker's run (from
 // handing the listing to the page until its results arrive) and the paint of the results after
 // it; then the longest main-thread task of the last run (its results drawn) and of reading
 // around after it (filtering, scrolling the listing and the table, following a reference and
 // going back); the most elements the page
-// held; the peak resident memory of the tab's renderer process; and the layout shift. Each figure
+// held; the peak resident memory of the tab's renderer process over all its runs (--runs 1 for
+// one run's); and the layout shift. Each figure
 // is printed beside its target; none is asserted.
 import fs from 'node:fs';
 import os from 'node:os';
@@ -14,8 +15,9 @@ import { pathToFileURL } from 'node:url';
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
 const puppeteer = (await import(pathToFileURL(path.join(root,
   'node_modules/puppeteer-core/lib/esm/puppeteer/puppeteer-core.js')).href)).default;
-const [webDir, ...listings] = process.argv.slice(2).map((arg) => path.resolve(arg));
-const runs = 5;
+const options = process.argv.slice(2);
+const runs = options[0] === '--runs' ? Number(options.splice(0, 2)[1]) : 5;
+const [webDir, ...listings] = options.map((arg) => path.resolve(arg));
 const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
