@@ -1,11 +1,10 @@
 // Times the page in headless Chromium: node bench/page_timing.mjs [--runs N] WEB_DIR LISTING...
-// For each listing, at 1366x768 from file://, the median of five runs (or N) of: the worker's run (from
-// handing the listing to the page until its results arrive) and the paint of the results after
-// it; then the longest main-thread task of the last run (its results drawn) and of reading
-// around after it (filtering, scrolling the listing and the table, following a reference and
-// going back); the most elements the page
-// held; the peak resident memory of the tab's renderer process over all its runs (--runs 1 for
-// one run's); and the layout shift. Each figure
+// For each listing, at 1366x768 from file://, the median of five runs (or N) of: the worker's
+// run (from handing the listing to the page until its results arrive) and the paint of the
+// results after it; then the longest main-thread task of the last run (its results drawn) and of
+// reading around after it (filtering, scrolling the listing and the table, following a reference
+// and going back); the most elements the page held; the peak resident memory of the tab's
+// renderer process over all its runs (--runs 1 for one run's); and the layout shift. Each figure
 // is printed beside its target; none is asserted.
 import fs from 'node:fs';
 import os from 'node:os';
