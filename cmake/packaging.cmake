@@ -18,15 +18,23 @@ if(NOT WIN32)
   set(doc_dir ${PROJECT_BINARY_DIR}/doc)
   morvane_gzip(${PROJECT_SOURCE_DIR}/doc/morvane.1 ${doc_dir}/morvane.1.gz)
   set(maintainer "Morvane developers <morvane@example.org>")
-  add_custom_command(
-    OUTPUT ${doc_dir}/changelog
-    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUTPUT=${doc_dir}/changelog
-            -DPACKAGE=${PROJECT_NAME} -DMAINTAINER=${maintainer}
-            -P ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
-    VERBATIM)
+  # CHANGELOG.md as Debian's change log, and as the RPM spec's (rpm-changelog).
+  foreach(format debian rpm)
+    set(changelog ${doc_dir}/changelog)
+    if(format STREQUAL "rpm")
+      set(changelog ${doc_dir}/rpm-changelog)
+    endif()
+    add_custom_command(
+      OUTPUT ${changelog}
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUTPUT=${changelog}
+              -DFORMAT=${format} -DPACKAGE=${PROJECT_NAME} -DMAINTAINER=${maintainer}
+              -P ${PROJECT_SOURCE_DIR}/cmake/package_changelog.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/package_changelog.cmake
+      VERBATIM)
+  endforeach()
   morvane_gzip(${doc_dir}/changelog ${doc_dir}/changelog.gz)
-  add_custom_target(morvane_docs ALL DEPENDS ${doc_dir}/morvane.1.gz ${doc_dir}/changelog.gz)
+  add_custom_target(morvane_docs ALL DEPENDS ${doc_dir}/morvane.1.gz ${doc_dir}/changelog.gz
+                                             ${doc_dir}/rpm-changelog)
 
   # Every install: the tool, its manual page, the README and the example listing that the
   # manual's EXAMPLES and SEE ALSO send the reader to.
@@ -34,6 +42,12 @@ if(NOT WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/examples/PRIMES.LST
           DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  # bash completion of the listings' stems, where bash-completion loads a command's own (the
+  # WebAssembly build's tool is morvane.js, which no package installs as morvane).
+  if(NOT EMSCRIPTEN)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/morvane-completion.bash
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME morvane)
+  endif()
   # A plain install also gets the licence and the change log as they are; the package has them
   # in Debian's formats instead.
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
@@ -106,9 +120,58 @@ if(CPACK_GENERATOR STREQUAL \"DEB\")
   include(\"${PROJECT_SOURCE_DIR}/cmake/libc_dependency.cmake\")
   morvane_libc_dependency(\"${MORVANE_READELF}\" \"$<TARGET_FILE:morvane>\"
                           CPACK_DEBIAN_PACKAGE_DEPENDS)
+elseif(CPACK_GENERATOR STREQUAL \"RPM\")
+  if(NOT CPACK_RPM_PACKAGE_ARCHITECTURE)
+    message(FATAL_ERROR \"no RPM architecture is known for ${CMAKE_SYSTEM_PROCESSOR}\")
+  endif()
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+      \"${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/\"
+      \"${PROJECT_BINARY_DIR};${PROJECT_NAME};rpm;/\")
 endif()
 ")
   set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
+
+  # The RPM package (`cpack -G RPM`), for the target's RPM architecture: the tool's files, the
+  # licence where RPM keeps licences, and the README, licence and manual marked as the
+  # package's documents.
+  set(CPACK_RPM_PACKAGE_SUMMARY "Cross referencer for The Pellock Assembler's listings")
+  set(CPACK_RPM_PACKAGE_LICENSE MIT)
+  set(CPACK_RPM_PACKAGE_GROUP "Development/Tools")
+  set(CPACK_RPM_PACKAGE_URL https://example.org/morvane)
+  set(CPACK_RPM_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+  # What it requires is what rpmbuild reads from the binary, as for any RPM: the sonames of the
+  # C library and its loader, with each GLIBC symbol version the binary names.
+  # No debugging package goes with it, so the build-ID links that would lead to one are left out;
+  # rpmbuild strips with the target's binutils, which read a cross build's binary.
+  set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${maintainer}\n%define _build_id_links none")
+  if(CMAKE_STRIP AND CMAKE_OBJDUMP)
+    string(APPEND CPACK_RPM_SPEC_MORE_DEFINE
+           "\n%define __strip ${CMAKE_STRIP}\n%define __objdump ${CMAKE_OBJDUMP}")
+  endif()
+  # The system's folders belong to the system (its filesystem, man and bash-completion packages).
+  set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+      /usr/share/man /usr/share/man/man1 /usr/share/licenses /usr/share/bash-completion
+      /usr/share/bash-completion/completions)
+  set(CPACK_RPM_CHANGELOG_FILE ${doc_dir}/rpm-changelog)
+  set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+  # Installed where the system's own packages are, as theirs: no other prefix may be given.
+  set(CPACK_PACKAGE_RELOCATABLE OFF)
+  set(rpm_architectures
+      aarch64-linux-gnu=aarch64 arm-linux-gnueabihf=armv7hl x86_64-linux-gnu=x86_64
+      i386-linux-gnu=i686)
+  list(FILTER rpm_architectures INCLUDE REGEX "^${CMAKE_LIBRARY_ARCHITECTURE}=")
+  string(REGEX REPLACE ".*=" "" CPACK_RPM_PACKAGE_ARCHITECTURE "${rpm_architectures}")
+  # A native build where no multiarch name is known (on Fedora, say) packs for the machine's
+  # own architecture, as rpm names it.
+  if(NOT CPACK_RPM_PACKAGE_ARCHITECTURE AND NOT CMAKE_CROSSCOMPILING)
+    set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+  endif()
+  set(CPACK_RPM_USER_FILELIST
+      "%license ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/licenses/morvane/LICENSE"
+      "%doc ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/README.md"
+      "%doc ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1/morvane.1.gz")
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/morvane COMPONENT rpm EXCLUDE_FROM_ALL)
 endif()
 if(WIN32)
   # The Windows zip (`cpack -G ZIP`): morvane.exe, the manual as HTML where mandoc or groff can
@@ -169,6 +232,29 @@ if(MORVANE_BUILD_TESTS AND NOT WIN32 AND NOT EMSCRIPTEN)
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package_test.sh ${PROJECT_BINARY_DIR}
                    $<CONFIG> ${PROJECT_SOURCE_DIR})
   set_tests_properties(package_passes_lintian PROPERTIES SKIP_RETURN_CODE 77)
+
+  # Builds the RPM package, checks it with rpmlint, installs it into a fresh root and runs the
+  # tool from there.
+  find_program(MORVANE_RPMBUILD rpmbuild)
+  find_program(MORVANE_RPMLINT rpmlint)
+  if(NOT MORVANE_RPMBUILD OR NOT MORVANE_RPMLINT)
+    message(WARNING "rpmbuild or rpmlint is not installed: package_rpm_installs_and_runs will be "
+                    "skipped (apt-get install rpm rpmlint)")
+  endif()
+  add_test(NAME package_rpm_installs_and_runs
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/rpm_test.sh ${PROJECT_BINARY_DIR} $<CONFIG>
+                   ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${CPACK_RPM_PACKAGE_ARCHITECTURE})
+  set_tests_properties(package_rpm_installs_and_runs PROPERTIES SKIP_RETURN_CODE 77)
+
+  # The README, the package.json files and the change log name the project's version.
+  add_test(NAME version_is_the_same_everywhere
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/version_test.sh ${PROJECT_SOURCE_DIR}
+                   ${PROJECT_VERSION})
+
+  # bash-completion loads the installed completion, which offers the listings' stems.
+  add_test(NAME completion_offers_listing_stems
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/completion_test.sh ${PROJECT_BINARY_DIR})
+  set_tests_properties(completion_offers_listing_stems PROPERTIES SKIP_RETURN_CODE 77)
 
   # mandoc reports nothing above style, and groff prints nothing, for a manual page without
   # mistakes.

@@ -20,7 +20,8 @@ fi
 # The tool, its manual, the plain documents and the example listing; no file of the Debian
 # package's own (its copyright and change log formats, the lintian override).
 doc=usr/share/doc/morvane
-expected_files=$(printf '%s\n' usr/bin/morvane usr/share/man/man1/morvane.1.gz "$doc/CHANGELOG.md" \
+expected_files=$(printf '%s\n' usr/bin/morvane usr/share/man/man1/morvane.1.gz \
+  usr/share/bash-completion/completions/morvane "$doc/CHANGELOG.md" \
   "$doc/LICENSE" "$doc/README.md" "$doc/examples/PRIMES.LST" | sort)
 installed_files=$(cd "$work/root" && find . -type f | sed 's|^\./||' | sort)
 if [ "$installed_files" != "$expected_files" ]; then

@@ -48,7 +48,8 @@ dpkg-deb -x "$deb" "$work/root"
 # The tool, its manual, the README and the example listing, and the Debian files: the licence as
 # the copyright file and CHANGELOG.md as the Debian change log.
 doc=usr/share/doc/morvane
-expected_files=$(printf '%s\n' usr/bin/morvane usr/share/man/man1/morvane.1.gz "$doc/README.md" \
+expected_files=$(printf '%s\n' usr/bin/morvane usr/share/man/man1/morvane.1.gz \
+  usr/share/bash-completion/completions/morvane "$doc/README.md" \
   "$doc/examples/PRIMES.LST" "$doc/copyright" "$doc/changelog.gz" usr/share/lintian/overrides/morvane |
   sort)
 packaged_files=$(cd "$work/root" && find . -type f | sed 's|^\./||' | sort)
