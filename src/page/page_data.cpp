@@ -174,6 +174,19 @@ void put_procedures(Text &data, const ProcedureTable &table) {
       put_u32(data, field);
 }
 
+// Where each searched line came from, and the parts' names, which follow the labels' names.
+void put_origins(Text &data, const UsesTable &table, std::uint32_t name_offset) {
+  for (const AnalysedLine &line : table.lines)
+    for (const std::uint32_t field :
+         {line.index, static_cast<std::uint32_t>(line.original_number), line.part})
+      put_u32(data, field);
+  for (const IncludedPart &part : table.parts) {
+    put_u32(data, name_offset);
+    put_u32(data, static_cast<std::uint32_t>(part.name.size()));
+    name_offset += static_cast<std::uint32_t>(part.name.size());
+  }
+}
+
 // The analysis of the last run, empty when its listing cannot be read.
 ListingAnalysis listing_analysis() {
   try {
@@ -201,20 +214,26 @@ Text page_data() {
     name_bytes += table.labels[index].name.size();
     in_report += table.labels[index].in_report ? 1 : 0;
   }
+  const std::size_t label_name_bytes = name_bytes;
+  for (const IncludedPart &part : table.parts)
+    name_bytes += part.name.size();
   Text data;
   for (const std::size_t field :
        {std::size_t{page_data_magic}, lines.start.size(), table.labels.size(), reference_count,
         table.uses.size(), name_bytes, std::size_t{lines.cut_short ? lines_cut_short : 0},
         in_report, analysis.procedures.procedures.size(), analysis.procedures.calls.size(),
-        std::size_t{0}, std::size_t{0}})
+        table.lines.size(), table.parts.size()})
     put_u32(data, static_cast<std::uint32_t>(field));
   put_lines(data, lines);
   put_labels(data, analysis, lines);
   put_references(data, refs);
   put_uses(data, table.uses);
   put_procedures(data, analysis.procedures);
+  put_origins(data, table, static_cast<std::uint32_t>(label_name_bytes));
   for (const AnalysedLabel &label : table.labels)
     data += label.name;
+  for (const IncludedPart &part : table.parts)
+    data += part.name;
   return data;
 }
 

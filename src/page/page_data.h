@@ -9,7 +9,8 @@
 //
 //   section       count      each
 //   header        12         u32: "MVPD", L lines, N labels, R references, U uses, B name bytes,
-//                            flags, the labels in the report, P procedures, C calls, 0, 0
+//                            flags, the labels in the report, P procedures, C calls, A lines
+//                            with an origin, Q included parts
 //   line_start    L          u32: the line's offset in the listing file
 //   line_length   L          u16: its length without the line end
 //   line_number   L          u16: its number as the passes read it, 0 for none
@@ -25,7 +26,9 @@
 //   calls         C          4 x u32, as `Call` (analysis/procedures.h): line index, the entry
 //                            called, the calling procedure and the called one (from 1, 0 for
 //                            none)
-//   names         B          the labels' names, one after another
+//   origins       A          3 x u32: line index, its number before the renumbering, its part
+//   parts         Q          2 x u32: the part's name: offset in `names`, length (0 for none)
+//   names         B          the labels' names, one after another, then the parts' names
 //
 // A kind is 0 for none, then 1 to 4 for "Data ", "Procedure ", "Equate " and "Code ". Labels
 // and their entries are numbered as in the uses table: the label table's entries first, then the

@@ -23,7 +23,7 @@ using Fields = std::vector<std::uint32_t>;
 // The page's data read back section by section, as the page's script views it.
 struct Decoded {
   Fields header, line_start, line_length, line_number, labels, ref_first, refs, uses, procedures,
-      calls;
+      calls, origins, parts;
   std::string names;
 };
 
@@ -52,6 +52,8 @@ Decoded decode(const Text &data) {
   take(decoded.uses, decoded.header[4] * 4, 4);
   take(decoded.procedures, decoded.header[8] * 2, 4);
   take(decoded.calls, decoded.header[9] * 4, 4);
+  take(decoded.origins, decoded.header[10] * 3, 4);
+  take(decoded.parts, decoded.header[11] * 2, 4);
   decoded.names = data.substr(at);
   EXPECT_EQ(decoded.names.size(), decoded.header[5]);
   return decoded;
@@ -79,7 +81,7 @@ TEST_F(PageDataTest, GivesEachLineAsAPlaceInTheFileWithItsNumber) {
                                  "0100 E9E901         13 JMP START ;\x84\"\\\tX\r\n"
                                  "\r\n"
                                  "    0 Error(s) detected\r\n");
-  EXPECT_EQ(decoded.header, (Fields{page_data_magic, 5, 1, 1, 1, 5, 0, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(decoded.header, (Fields{page_data_magic, 5, 1, 1, 1, 5, 0, 1, 0, 0, 2, 1}));
   EXPECT_EQ(decoded.line_start, (Fields{0, 36, 48, 89, 91}));
   EXPECT_EQ(decoded.line_length, (Fields{34, 10, 39, 0, 23}));
   EXPECT_EQ(decoded.line_number, (Fields{12, 0, 13, 0, 0}));
@@ -98,7 +100,7 @@ TEST_F(PageDataTest, GivesTheLabelsWithTheirKindsReferencesUsesAndNameBytes) {
                          listing_line(3, "   Z    EQU 1"), listing_line(4, "        CALL MAIN"),
                          listing_line(5, "        MOV AL,N\x80+Z"), listing_line(6, "MAIN ENDP")}) +
              summary_line());
-  EXPECT_EQ(decoded.header, (Fields{page_data_magic, 7, 4, 4, 3, 11, 0, 4, 1, 1, 0, 0}));
+  EXPECT_EQ(decoded.header, (Fields{page_data_magic, 7, 4, 4, 3, 11, 0, 4, 1, 1, 6, 1}));
   EXPECT_EQ(decoded.labels, (Fields{0, 4, 2, 1, 0, 23, 1, 1,    // MAIN, a procedure
                                     4, 2, 1, 2, 1, 23, 1, 2,    // N and byte 80h, data
                                     6, 1, 3, 3, 2, 26, 1, 3,    // Z after blanks, an equate
@@ -136,6 +138,21 @@ TEST_F(PageDataTest, MarksLabelsUnusedOrDeadAndGivesTheCalls) {
                            1 | label_unused | label_dead, 1 | label_unused}));
   EXPECT_EQ(decoded.procedures, (Fields{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(decoded.calls, (Fields{1, 3, 1, 2, 8, 3, 3, 2}));
+}
+
+TEST_F(PageDataTest, GivesEachLinesNumberBeforeTheRenumberingAndItsIncludedPart) {
+  const Decoded decoded =
+      run_on(crlf_lines({listing_line(1, "START   NOP"), listing_line(2, "INCLUDE DEFS.INC"),
+                         listing_line(1, "A       EQU 1"), listing_line(2, "B       EQU 2"),
+                         listing_line(3, "        JMP START")}) +
+             summary_line());
+  // Line index, number before, part; the parts' names after the labels' names.
+  EXPECT_EQ(decoded.origins, (Fields{0, 1, 0, 1, 2, 0, 2, 1, 1, 3, 2, 1, 4, 3, 1}));
+  EXPECT_EQ(decoded.parts, (Fields{7, 0, 7, 8}));
+  EXPECT_EQ(decoded.names, "START"
+                           "A"
+                           "B"
+                           "DEFS.INC");
 }
 
 TEST_F(PageDataTest, StopsBeforeALineThePassesFailOnAndSaysSo) {

@@ -465,6 +465,11 @@ const cases = {
     expect(names.includes('PRIMES.LST'), `the page offers ${names.join(', ')}, no renumbered listing`);
     expectSameBytes(await download(browserPage, 'PRIMES.LST'), cli.files['PRIMES.LST'], 'the renumbered listing');
     expectSameBytes(await download(browserPage, 'PRIMES.REF'), cli.files['PRIMES.REF'], 'its report');
+    // Line 46 was 45, where the numbers start again: the lines before it, as they were, say nothing.
+    const origins = await browserPage.page.$$eval('#listing .row .origin', (notes) => notes.map((note) =>
+      [note.closest('.row').textContent.slice(18, 22).trim(), note.textContent.trim()]));
+    expect(JSON.stringify(origins[0]) === '["46","= line 45 of a part numbered anew"]',
+      `the listing's first origin is ${JSON.stringify(origins[0])}`);
   },
 
   async labels_left_out_of_the_report_are_counted(browserPage) {

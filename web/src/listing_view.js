@@ -2,7 +2,7 @@
 // label's entry, the line a place is at and the name meant on it marked, matches of the search
 // highlighted.
 import { textOf } from './cp437.js';
-import { usesOnRow } from './page_data.js';
+import { usesOnRow, originOf } from './page_data.js';
 import { createVirtualList, setRowCount, redraw } from './virtual_list.js';
 import { createGrid, gridRow } from './grid_keys.js';
 import { formatFragment, placeOfEntry } from './navigation.js';
@@ -98,6 +98,13 @@ function drawLine(view, index) {
   }
   if (end > at) cell.append(textOf(bytes, at, end));
   if (cell.childNodes.length === 0) cell.append(' ');
+  const origin = originOf(data, index);
+  if (origin) {
+    const note = document.createElement('span');
+    note.className = 'origin';
+    note.textContent = `  = ${origin}`;
+    cell.append(note);
+  }
   row.append(cell);
   return row;
 }

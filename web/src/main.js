@@ -155,7 +155,7 @@ function showResults(result, bytes, reportBytes, fileName, stem) {
   $('report-name').textContent = `${stem}.REF`;
   $('xref').hidden = false;
   showListing(listing, bytes, data);
-  showTable(table, data, currentFilter(), lineKnown);
+  showTable(table, data, currentFilter(), lineKnown, (line) => shown.rows[line]);
   showReport(report, reportBytes, lineKnown);
   updateCount();
   showLeftOut(data);

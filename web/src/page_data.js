@@ -17,7 +17,8 @@ const aligned = (offset) => Math.ceil(offset / 4) * 4;
 export function decodePageData(buffer) {
   const header = new Uint32Array(buffer, 0, 12);
   if (header[0] !== MAGIC) throw new Error('the page data is not in the expected form');
-  const [, lineCount, labelCount, referenceCount, useCount, nameBytes, flags, inReport, procedureCount, callCount] = header;
+  const [, lineCount, labelCount, referenceCount, useCount, nameBytes, flags, inReport, procedureCount, callCount,
+    originCount, partCount] = header;
   let at = 48;
   const take = (Type, count) => {
     const view = new Type(buffer, at, count);
@@ -33,6 +34,8 @@ export function decodePageData(buffer) {
   const uses = take(Uint32Array, useCount * 4);
   const procedures = take(Uint32Array, procedureCount * 2);
   const calls = take(Uint32Array, callCount * 4);
+  const origins = take(Uint32Array, originCount * 3);
+  const partFields = take(Uint32Array, partCount * 2);
   const names = new Uint8Array(buffer, at, nameBytes);
   const labels = [];
   for (let k = 0; k < labelCount; ++k) {
@@ -51,8 +54,10 @@ export function decodePageData(buffer) {
       refs: refs.subarray(refFirst[k], refFirst[k + 1]),
     });
   }
+  const parts = [];
+  for (let k = 0; k < partCount; ++k) parts.push(textOf(names, partFields[k * 2], partFields[k * 2] + partFields[k * 2 + 1], false));
   return {
-    lineCount, lineStart, lineLength, lineNumber, labels, uses, useCount, inReport, procedures, calls,
+    lineCount, lineStart, lineLength, lineNumber, labels, uses, useCount, inReport, procedures, calls, origins, parts,
     definitions: definitionsByRow(labels),
     cutShort: (flags & LINES_CUT_SHORT) !== 0,
   };
@@ -119,4 +124,24 @@ export function callsOf(data, k) {
 function procedureOfEntry(data, k) {
   for (let p = 0; p < data.procedures.length; p += 2) if (data.procedures[p] === k + 1) return p / 2 + 1;
   return 0;
+}
+
+// Where row `row` came from when the renumbering gave it another number or it stands in an
+// included part: "DEFS.INC line 118", "line 118 of a part numbered anew" (no INCLUDE line before
+// it), or "line 118"; null for a row as it was.
+export function originOf(data, row) {
+  let low = 0;
+  let high = data.origins.length / 3;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (data.origins[middle * 3] < row) low = middle + 1;
+    else high = middle;
+  }
+  if (low * 3 >= data.origins.length || data.origins[low * 3] !== row) return null;
+  const number = data.origins[low * 3 + 1];
+  const part = data.origins[low * 3 + 2];
+  if (part === 0 && number === data.lineNumber[row]) return null;
+  const line = `line ${number.toLocaleString('en-US')}`;
+  if (part === 0) return line;
+  return data.parts[part] ? `${data.parts[part]} ${line}` : `${line} of a part numbered anew`;
 }

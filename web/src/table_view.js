@@ -5,7 +5,7 @@ import { createVirtualList, setRowCount, redraw } from './virtual_list.js';
 import { createGrid, gridRow } from './grid_keys.js';
 import { formatFragment, placeOfEntry } from './navigation.js';
 import { tableRows, isUnused } from './table_model.js';
-import { callsOf } from './page_data.js';
+import { callsOf, originOf } from './page_data.js';
 
 export const ROW_HEIGHT = 32;
 const REFS_IN_ROW = 24;
@@ -18,8 +18,9 @@ export function createTableView(viewport, entryPanel) {
   return view;
 }
 
-export function showTable(view, data, filter, lineKnown) {
+export function showTable(view, data, filter, lineKnown, rowOfLine) {
   view.data = data;
+  view.rowOfLine = rowOfLine;
   const labels = data.labels;
   view.labels = labels;
   view.lineKnown = lineKnown;
@@ -57,6 +58,8 @@ function lineLink(view, line, entry) {
   anchor.tabIndex = -1;
   anchor.dataset.line = String(line);
   anchor.textContent = String(line);
+  const origin = view.data ? originOf(view.data, view.rowOfLine(line)) : null;
+  if (origin) anchor.title = `line ${line.toLocaleString('en-US')} = ${origin}`;
   return anchor;
 }
 
