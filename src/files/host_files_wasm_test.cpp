@@ -1,14 +1,16 @@
-// The file calls of the WebAssembly host (host_files_wasm.js) under Node, while another program
-// changes the directory they read.
+// The file calls of the WebAssembly host (host_files_wasm.js) under Node, reading a directory that
+// another program changes meanwhile or that holds a name Node cannot give.
 
 #include "files/host_files.h"
 #include "files/paths.h"
+#include "support/case_names.h"
 #include "support/temp_dir.h"
 
 #include <emscripten/emscripten.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,36 +32,67 @@ EM_JS(void, rename_after_next_directory_reading, (const char *from, const char *
   };
 });
 
-// A directory of twenty names and one more that another program moves away while it is read.
-struct ChangingDirectory {
+// A file in `directory` whose name is "x" and the byte FFh, which is no UTF-8: made through Node,
+// as emscripten hands Node every name as UTF-8 text.
+EM_JS(void, make_file_of_byte_name, (const char *directory), {
+  const name = Buffer.concat([ Buffer.from(UTF8ToString(directory) + '/x'), Buffer.from([0xff]) ]);
+  require('fs').writeFileSync(name, 'x');
+});
+
+// What else is in the directory read: an entry that another program moves away while it is
+// read, or a name that Node gives as text that names no entry.
+enum class Other { gone_while_read, byte_name };
+
+struct OtherCase {
+  const char *what;
+  Other other;
+};
+
+void PrintTo(const OtherCase &c, std::ostream *out) {
+  *out << c.what;
+}
+
+// A directory of twenty names, "prog.lst" and the other entry.
+class DirectoryReading : public ::testing::TestWithParam<OtherCase> {
+protected:
   testing::TempDir dir;
   testing::TempDir elsewhere;
   std::vector<Text> kept;
 
-  ChangingDirectory() {
+  void SetUp() override {
     for (int k = 0; k < 20; ++k)
       kept.push_back("file" + std::to_string(k));
     kept.push_back("prog.lst");
     for (const Text &name : kept)
       testing::write_file(dir / name, name);
+    if (GetParam().other == Other::byte_name) {
+      make_file_of_byte_name(dir.path.c_str());
+      return;
+    }
     testing::write_file(dir / "gone", "gone");
     rename_after_next_directory_reading((dir / "gone").c_str(), (elsewhere / "gone").c_str());
   }
 };
 
-TEST(DirectoryReading, EntryGoneWhileReadLeavesEveryOtherName) {
-  ChangingDirectory changing;
-  std::vector<Text> names = host_directory_names(changing.dir.path);
+TEST_P(DirectoryReading, ListsEveryOtherName) {
+  std::vector<Text> names = host_directory_names(dir.path);
   std::sort(names.begin(), names.end());
-  std::sort(changing.kept.begin(), changing.kept.end());
-  EXPECT_EQ(names, changing.kept);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(names, kept);
 }
 
-// A listing whose name differs in case is found, whatever else leaves its directory meanwhile.
-TEST(DirectoryReading, EntryGoneWhileReadLeavesACaseVariantFound) {
-  ChangingDirectory changing;
-  EXPECT_EQ(resolve_path(changing.dir / "PROG.LST"), changing.dir / "prog.lst");
+// A listing whose name differs in case is found, whatever else its directory holds.
+TEST_P(DirectoryReading, FindsACaseVariant) {
+  EXPECT_EQ(resolve_path(dir / "PROG.LST"), dir / "prog.lst");
 }
+
+const OtherCase other_cases[] = {
+    {"an entry gone while the directory is read", Other::gone_while_read},
+    {"a name that is no UTF-8", Other::byte_name},
+};
+
+INSTANTIATE_TEST_SUITE_P(HostFiles, DirectoryReading, ::testing::ValuesIn(other_cases),
+                         testing::NameFromWhat{});
 
 } // namespace
 } // namespace morvane
