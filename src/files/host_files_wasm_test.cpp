@@ -39,6 +39,12 @@ EM_JS(void, make_file_of_byte_name, (const char *directory), {
   require('fs').writeFileSync(name, 'x');
 });
 
+// Removes that file again, which no call of emscripten's can name.
+EM_JS(void, remove_file_of_byte_name, (const char *directory), {
+  const name = Buffer.concat([ Buffer.from(UTF8ToString(directory) + '/x'), Buffer.from([0xff]) ]);
+  require('fs').unlinkSync(name);
+});
+
 // What else is in the directory read: an entry that another program moves away while it is
 // read, or a name that Node gives as text that names no entry.
 enum class Other { gone_while_read, byte_name };
@@ -71,6 +77,11 @@ protected:
     }
     testing::write_file(dir / "gone", "gone");
     rename_after_next_directory_reading((dir / "gone").c_str(), (elsewhere / "gone").c_str());
+  }
+
+  void TearDown() override {
+    if (GetParam().other == Other::byte_name)
+      remove_file_of_byte_name(dir.path.c_str());
   }
 };
 
