@@ -66,8 +66,9 @@ RunTimes time_run(const std::filesystem::path &listing, const std::filesystem::p
   RunTimes times;
   const Clock::time_point run_start = Clock::now();
   times.status = morvane::run_morvane("bench", directory.string(), console, false);
-  std::size_t exported = std::strlen(morvane_label_table_json());
-  exported += std::strlen(morvane_listing_lines_json());
+  // What the page's worker takes of every run: the page's data.
+  static_cast<void>(morvane_page_data());
+  std::size_t exported = morvane_page_data_size();
   times.worker_run = milliseconds_since(run_start);
   const Clock::time_point analysis_start = Clock::now();
   times.uses = morvane_find_uses();

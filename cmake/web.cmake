@@ -7,35 +7,30 @@
 # file system, started afresh by the page for each listing (main through callMain). The run time
 # stays up after main, so that the label table can still be read.
 add_executable(morvane_web_module src/driver/main.cpp)
-target_link_libraries(morvane_web_module PRIVATE morvane_driver morvane_page)
+target_link_libraries(morvane_web_module PRIVATE morvane_driver morvane_page morvane_analysis)
 target_compile_options(morvane_web_module PRIVATE ${morvane_warnings})
 set(page_module_dir ${PROJECT_BINARY_DIR}/page-module)
 set_target_properties(morvane_web_module PROPERTIES OUTPUT_NAME morvane-page
                       RUNTIME_OUTPUT_DIRECTORY ${page_module_dir})
 target_link_options(morvane_web_module PRIVATE
-  -sNODERAWFS=0 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -sMODULARIZE=1 -sEXPORT_NAME=createMorvane
-  -sINVOKE_RUN=0 -sENVIRONMENT=worker -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString
-  -sEXPORTED_FUNCTIONS=_main,_fflush,_morvane_label_table_json,_morvane_listing_lines_json)
+  -sNODERAWFS=0 -sEXIT_RUNTIME=0 -sSINGLE_FILE=0 -sFORCE_FILESYSTEM=1 -sMODULARIZE=1 -sEXPORT_NAME=createMorvane
+  -sINVOKE_RUN=0 -sENVIRONMENT=worker -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString,HEAPU8
+  -sEXPORTED_FUNCTIONS=_main,_fflush,_morvane_page_data,_morvane_page_data_size,_morvane_label_table_json,_morvane_find_uses,_morvane_cross_reference_json,_morvane_cross_reference_csv)
 
-# The static files of the page, and the worker script made of the module and web/worker.js.
+# The page's folder, made by web/build.mjs: the page's ES modules bundled by esbuild (from the
+# lockfile: npm ci), the worker script made of the module and web/worker.js, and the static files.
 set(web_dir ${PROJECT_BINARY_DIR}/web)
-file(GLOB web_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
-list(REMOVE_ITEM web_sources ${PROJECT_SOURCE_DIR}/web/worker.js)
-set(web_files ${web_dir}/morvane-worker.js)
-foreach(source IN LISTS web_sources)
-  get_filename_component(name ${source} NAME)
-  add_custom_command(OUTPUT ${web_dir}/${name}
-                     COMMAND ${CMAKE_COMMAND} -E copy ${source} ${web_dir}/${name}
-                     DEPENDS ${source} VERBATIM)
-  list(APPEND web_files ${web_dir}/${name})
-endforeach()
+file(GLOB web_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*.* ${PROJECT_SOURCE_DIR}/web/src/*.js)
+set(web_files ${web_dir}/index.html ${web_dir}/page.css ${web_dir}/page.js ${web_dir}/favicon.svg
+              ${web_dir}/sw.js ${web_dir}/morvane-worker.js)
+if(NOT EXISTS ${PROJECT_SOURCE_DIR}/node_modules/esbuild)
+  message(WARNING "esbuild is not installed: run npm ci in ${PROJECT_SOURCE_DIR} before building the page")
+endif()
 add_custom_command(
-  OUTPUT ${web_dir}/morvane-worker.js
-  COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:morvane_web_module>
-          -DWORKER=${PROJECT_SOURCE_DIR}/web/worker.js -DOUTPUT=${web_dir}/morvane-worker.js
-          -P ${PROJECT_SOURCE_DIR}/cmake/web_worker_script.cmake
-  DEPENDS morvane_web_module ${PROJECT_SOURCE_DIR}/web/worker.js
-          ${PROJECT_SOURCE_DIR}/cmake/web_worker_script.cmake
+  OUTPUT ${web_files}
+  COMMAND ${MORVANE_NODE} ${PROJECT_SOURCE_DIR}/web/build.mjs ${PROJECT_SOURCE_DIR}
+          $<TARGET_FILE:morvane_web_module> ${web_dir} ${PROJECT_VERSION}
+  DEPENDS morvane_web_module ${web_sources} ${PROJECT_SOURCE_DIR}/README.md
   VERBATIM)
 
 # The zip beside the other packages: the page's files in one folder, all with one fixed date, so
@@ -60,18 +55,35 @@ if(MORVANE_BUILD_TESTS)
                    ${PROJECT_VERSION})
 endif()
 
-# ---- The page's tests in headless Chromium (tests/web/)
-# Each case opens the page in headless Chromium (Debian's chromium, driven by puppeteer-core from
-# package-lock.json: npm ci), from file:// or, the last, from a web host on 127.0.0.1, and compares
-# what it shows and offers with morvane.js; it is skipped when either is missing. The first case
-# leaves page-primes.png here, a screenshot.
+# ---- The page's tests
+# In headless Chromium (tests/web/page_test.mjs): each case opens the page (Debian's chromium,
+# driven by puppeteer-core from package-lock.json: npm ci), from file:// or from a web host on
+# 127.0.0.1, and compares what it shows and offers with morvane.js; it is skipped when either is
+# missing. The cases are read from the script itself, where each is a method "  async NAME(" of
+# its table of cases. The first leaves page-primes.png and page-primes-phone*.png here.
+# Under Node's test runner (tests/web/unit/): the page's logic that draws nothing. ESLint
+# (eslint.config.mjs): the page's JavaScript, its build and its tests.
 if(MORVANE_BUILD_TESTS)
-  foreach(page_case primes_console primes_report_download reference_marks_its_line
-                    renumbered_listing_download cut_listing_shows_failure
-                    other_outcomes_show_as_printed served_page_opens_offline)
+  set(page_test_script ${PROJECT_SOURCE_DIR}/tests/web/page_test.mjs)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page_test_script})
+  file(STRINGS ${page_test_script} page_case_lines REGEX "^  async [a-z_]+\\(")
+  foreach(line IN LISTS page_case_lines)
+    string(REGEX REPLACE "^  async ([a-z_]+)\\(.*" "\\1" page_case "${line}")
     add_test(NAME page.${page_case}
-             COMMAND ${MORVANE_NODE} ${PROJECT_SOURCE_DIR}/tests/web/page_test.mjs ${web_dir}
-                     ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${page_case})
+             COMMAND ${MORVANE_NODE} ${page_test_script} ${web_dir} ${PROJECT_SOURCE_DIR}
+                     ${PROJECT_BINARY_DIR} ${page_case})
     set_tests_properties(page.${page_case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
   endforeach()
+
+  file(GLOB page_unit_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/web/unit/*.test.mjs)
+  foreach(unit_test IN LISTS page_unit_tests)
+    get_filename_component(name ${unit_test} NAME_WE)
+    add_test(NAME page_logic.${name} COMMAND ${MORVANE_NODE} --test ${unit_test})
+  endforeach()
+
+  set(eslint ${PROJECT_SOURCE_DIR}/node_modules/eslint/bin/eslint.js)
+  add_test(NAME page_eslint
+           COMMAND ${CMAKE_COMMAND} -DNODE=${MORVANE_NODE} -DESLINT=${eslint}
+                   -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/run_eslint.cmake)
+  set_tests_properties(page_eslint PROPERTIES SKIP_RETURN_CODE 77)
 endif()

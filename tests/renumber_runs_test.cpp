@@ -100,6 +100,33 @@ TEST(Renumbering, ExistingTempFileIsLeftUntouched) {
                                        {"TEMP.TXT", "the user's own notes"}}));
 }
 
+// Another name of the listing (a hard link) beside it, under a name of its own or under the
+// scratch file's: the renumbered listing is a new file, and the other name keeps the old text.
+struct HardLinkCase {
+  const char *what;
+  const char *name;
+};
+
+class HardLinkedListing : public ::testing::TestWithParam<HardLinkCase> {};
+
+TEST_P(HardLinkedListing, OtherNameKeepsTheOldText) {
+  const std::string name = GetParam().name;
+  TempDir dir;
+  write_file(dir / "PROG.LST", included_listing);
+  make_hard_link(dir / "PROG.LST", dir / name);
+  const RunResult run = run_tool(dir.path, {"prog"});
+  EXPECT_EQ(run.console, renumbering_console("PROG.LST", 2) + ordinary_tail);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(files_in(dir.path), (Files{{"PROG.LST", included_renumbered},
+                                       {"PROG.REF", included_report},
+                                       {name, included_listing}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Renumbering, HardLinkedListing,
+                         ::testing::Values(HardLinkCase{"a name of its own", "COPY.LST"},
+                                           HardLinkCase{"the scratch file's name", "TEMP.TXT"}),
+                         NameFromWhat());
+
 TEST(Renumbering, TempFileThatIsASymbolicLinkIsNotFollowed) {
   MORVANE_SKIP_WITHOUT(Facility::symbolic_links);
   TempDir dir;

@@ -1,31 +1,70 @@
-// The page's worker: one run of the tool on one listing, in a module of its own made for it,
-// on an in-memory file system. The console goes to the page byte by byte as the tool writes it.
+// The page's worker: one run of the tool on one listing, in a module of its own made for it, on
+// an in-memory file system. The console goes to the page byte by byte as the tool writes it; the
+// files the run left and its page data go back whole, as transferred buffers. Whatever fails
+// after the run, the files it wrote still go back, with what could not be made said. Asked for
+// the cross reference as JSON and CSV (`exports`), it gives those alone after its run: they take
+// longer than the run itself on a large listing, so the page makes them only when asked.
+/* global createMorvane, morvaneWasm */
+const wasmBinary = () => Uint8Array.from(atob(morvaneWasm), (c) => c.charCodeAt(0));
+const message = (error) => String((error && error.message) || error);
+
 self.onmessage = async (event) => {
-  const { name, bytes } = event.data;
-  const stem = name.replace(/\.lst$/i, '');
+  const { stem, bytes, exports: wanted } = event.data;
+  let tool;
   try {
-    const tool = await createMorvane({
+    tool = await createMorvane({
+      wasmBinary: wasmBinary(),
       preRun: [(module) => module.FS.init(null, (byte) => {
         if (byte !== null) self.postMessage({ type: 'console', byte });
       }, null)],
     });
     tool.FS.mkdir('/run');
     tool.FS.chdir('/run');
-    tool.FS.writeFile(name, bytes);
-    const status = tool.callMain([stem]);
-    tool._fflush(0);
-    const json = (exported) => JSON.parse(tool.UTF8ToString(exported()));
-    const files = tool.FS.readdir('/run')
-      .filter((file) => file !== '.' && file !== '..')
-      .map((file) => ({ name: file, bytes: tool.FS.readFile(file) }));
-    self.postMessage({
-      type: 'done',
-      status,
-      files,
-      labels: json(tool._morvane_label_table_json).labels,
-      lines: json(tool._morvane_listing_lines_json).lines,
-    });
+    tool.FS.writeFile(`${stem}.LST`, bytes);
   } catch (error) {
-    self.postMessage({ type: 'crash', message: String(error && error.message || error) });
+    self.postMessage({ type: 'crash', message: message(error) });
+    return;
   }
+  let status = null;
+  const problems = [];
+  try {
+    status = tool.callMain([stem]);
+    tool._fflush(0);
+  } catch (error) {
+    problems.push(`the run stopped: ${message(error)}`);
+  }
+  const files = [];
+  for (const name of tool.FS.readdir('/run')) {
+    if (name === '.' || name === '..') continue;
+    try {
+      files.push({ name, bytes: tool.FS.readFile(name) });
+    } catch (error) {
+      problems.push(`${name} could not be read back: ${message(error)}`);
+    }
+  }
+  let data = null;
+  if (status !== null && !wanted) {
+    try {
+      const at = tool._morvane_page_data();
+      data = tool.HEAPU8.slice(at, at + tool._morvane_page_data_size()).buffer;
+    } catch (error) {
+      problems.push(`the listing and its labels are too large to show here (${message(error)})`);
+    }
+  }
+  // The whole cross reference as JSON and CSV, for downloads of their own.
+  const exports = [];
+  if (status === 0 && wanted) {
+    try {
+      tool._morvane_find_uses();
+      for (const [kind, exported] of [['json', tool._morvane_cross_reference_json], ['csv', tool._morvane_cross_reference_csv]]) {
+        const at = exported();
+        exports.push({ kind, bytes: tool.HEAPU8.slice(at, tool.HEAPU8.indexOf(0, at)) });
+      }
+    } catch (error) {
+      problems.push(`the cross reference as JSON and CSV could not be made (${message(error)})`);
+    }
+  }
+  const transfer = [...files, ...exports].map((file) => file.bytes.buffer);
+  if (data) transfer.push(data);
+  self.postMessage({ type: 'done', status, files, data, exports, problems }, transfer);
 };

@@ -3,8 +3,8 @@
 #include "analysis/cross_reference_export.h"
 #include "analysis/json_writing.h"
 #include "analysis/version_compare.h"
-#include "crossref/label_table_json.h"
 #include "listing/scanner.h"
+#include "text/json_bytes.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the analysis offers the page's script: the analysis of the last run's listing, its uses as
-// rows of bytes (uses.h) and its labels as JSON (see label_table_json.h for how bytes are
+// rows of bytes (uses.h) and its labels as JSON (see text/json_bytes.h for how bytes are
 // written).
 
 #include "analysis/listing_analysis.h"

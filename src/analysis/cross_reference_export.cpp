@@ -1,7 +1,7 @@
 #include "analysis/cross_reference_export.h"
 
 #include "analysis/json_writing.h"
-#include "crossref/label_table_json.h"
+#include "text/json_bytes.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,8 +2,8 @@
 
 #include "analysis/json_writing.h"
 #include "analysis/searched_lines.h"
-#include "crossref/label_table_json.h"
 #include "listing/scanner.h"
+#include "text/json_bytes.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -59,6 +59,53 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // A directory's entries as POSIX reads them, whatever other programs do to it meanwhile:
+  // emscripten looks up each name that Node's reading gave, and a name removed since fails that
+  // look-up with ENOENT, which musl's readdir takes for the end of the directory, so the names
+  // not yet handed out were lost with it. A name gone since the reading is passed over, as a
+  // reading after its removal would pass it over.
+  __syscall_getdents64__deps: ['$FS', '$SYSCALLS'],
+  __syscall_getdents64: function(fd, dirp, count) {
+    try {
+      var stream = SYSCALLS.getStreamFromFD(fd);
+      if (!stream.getdents) stream.getdents = FS.readdir(stream.path);
+      var struct_size = {{{ C_STRUCTS.dirent.__size__ }}};
+      var pos = 0;
+      var idx = Math.floor(FS.llseek(stream, 0, {{{ cDefine('SEEK_CUR') }}}) / struct_size);
+      for (; idx < stream.getdents.length && pos + struct_size <= count; ++idx) {
+        var name = stream.getdents[idx];
+        var node;
+        if (name === '.') {
+          node = stream.node;
+        } else if (name === '..') {
+          node = FS.lookupPath(stream.path, {parent: true}).node;
+        } else {
+          try {
+            node = FS.lookupNode(stream.node, name);
+          } catch (e) {
+            if (!(e instanceof FS.ErrnoError) || e.errno !== {{{ cDefine('ENOENT') }}}) throw e;
+            continue;
+          }
+        }
+        var type = name === '.' || name === '..' || FS.isDir(node.mode) ? 4 // DT_DIR
+                   : FS.isChrdev(node.mode) ? 2                            // DT_CHR
+                   : FS.isLink(node.mode) ? 10                             // DT_LNK
+                   : 8;                                                    // DT_REG
+        {{{ makeSetValue('dirp + pos', C_STRUCTS.dirent.d_ino, 'node.id', 'i64') }}};
+        {{{ makeSetValue('dirp + pos', C_STRUCTS.dirent.d_off, '(idx + 1) * struct_size', 'i64') }}};
+        {{{ makeSetValue('dirp + pos', C_STRUCTS.dirent.d_reclen, C_STRUCTS.dirent.__size__, 'i16') }}};
+        {{{ makeSetValue('dirp + pos', C_STRUCTS.dirent.d_type, 'type', 'i8') }}};
+        stringToUTF8(name, dirp + pos + {{{ C_STRUCTS.dirent.d_name }}}, 256);
+        pos += struct_size;
+      }
+      FS.llseek(stream, idx * struct_size, {{{ cDefine('SEEK_SET') }}});
+      return pos;
+    } catch (e) {
+      if (typeof FS == 'undefined' || !(e instanceof FS.ErrnoError)) throw e;
+      return -e.errno;
+    }
+  },
+
   // Data written is made durable as POSIX makes it: emscripten's own call does nothing.
   fd_sync__deps: ['$SYSCALLS', '$ERRNO_CODES'],
   fd_sync__sig: 'ii',

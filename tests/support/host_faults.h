@@ -18,6 +18,9 @@ void make_read_only(const std::string &path);
 // Makes a FIFO (a named pipe) at `path`, on a host that has `Facility::fifos`.
 void make_fifo(const std::string &path);
 
+// Gives the file `path` the further name `link`: a hard link.
+void make_hard_link(const std::string &path, const std::string &link);
+
 // A host facility that some faults need.
 enum class Facility {
   file_size_limit,      // a child process whose files may not grow past a limit: a full disk

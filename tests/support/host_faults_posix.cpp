@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -54,6 +55,12 @@ void make_read_only(const std::string &path) {
 void make_fifo(const std::string &path) {
   if (mkfifo(path.c_str(), 0644) != 0)
     throw std::runtime_error("cannot make the FIFO " + path);
+}
+
+// By linkat, which the file layer's library gives Node's own links: emscripten's link() has none.
+void make_hard_link(const std::string &path, const std::string &link) {
+  if (linkat(AT_FDCWD, path.c_str(), AT_FDCWD, link.c_str(), 0) != 0)
+    throw std::runtime_error("cannot link " + path + " to " + link);
 }
 
 std::string other_file_system_root() {

@@ -67,6 +67,10 @@ void make_fifo(const std::string &path) {
   throw std::runtime_error("no FIFO can be made at " + path + " on Windows");
 }
 
+void make_hard_link(const std::string &path, const std::string &link) {
+  std::filesystem::create_hard_link(path, link);
+}
+
 std::string other_file_system_root() {
   // wine gives the whole Unix file system the drive Z:, on which /dev/shm is a memory file
   // system; a Windows machine may have no second drive at all.

@@ -8,10 +8,6 @@
 
 namespace morvane {
 
-// Appends `bytes` to `json` as a JSON string whose every character is one byte: printable ASCII
-// as itself, '"' and '\\' escaped, every other byte as \u00XX.
-void append_json_bytes(Text &json, std::string_view bytes);
-
 // The first `entry_count` entries of the label table, in table order, as
 // {"labels":[{"name":N,"kind":K,"line":D,"refs":[R,...]},...]}: the kind without its trailing
 // blank, the references in the order of the report with free positions left out. Every byte of

@@ -1,6 +1,7 @@
-#include "crossref/label_table_json.h"
+#include "page/label_table_json.h"
 
 #include "crossref/label_table.h"
+#include "text/json_bytes.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -37,25 +38,6 @@ void append_entry(Text &json, int entry) {
 }
 
 } // namespace
-
-void append_json_bytes(Text &json, std::string_view bytes) {
-  constexpr std::string_view hex = "0123456789abcdef";
-  json += '"';
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '"' || byte == '\\') {
-      json += '\\';
-      json += c;
-    } else if (byte >= 0x20 && byte < 0x7f) {
-      json += c;
-    } else {
-      json += "\\u00";
-      json += hex[byte >> 4];
-      json += hex[byte & 0x0f];
-    }
-  }
-  json += '"';
-}
 
 Text label_table_json(int entry_count) {
   const int entries = std::min(entry_count, label_table.capacity);

@@ -1,4 +1,4 @@
-#include "crossref/label_table_json.h"
+#include "page/label_table_json.h"
 
 #include "crossref/label_table.h"
 #include "support/label_tables.h"
