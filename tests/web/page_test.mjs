@@ -455,6 +455,28 @@ const cases = {
     await page.emulateMediaType('screen');
   },
 
+  async parts_of_words_can_be_hidden(browserPage) {
+    const { page } = browserPage;
+    const lines = ['FCB     DW 0', 'FCB2    DW 0', '        MOV AX,SF_FCB', '        MOV AX,FCB'];
+    const listing = Buffer.from(`${lines.map((source, k) => numberedLine(k + 1, source)).join('\r\n')}\r\n    0 Error(s) detected\r\n`, 'latin1');
+    await runListing(page, 'PARTS.LST', listing);
+    await page.evaluate(() => { location.hash = '#label=FCB'; });
+    await page.waitForFunction(() => document.body.dataset.place === '#label=FCB');
+    const entryLines = () => page.$$eval('#entry .entry-refs a', (links) => links.map((link) => link.textContent).join());
+    const parts = () => page.$$eval('#listing a.part', (links) => links.length);
+    const before = { lines: await entryLines(), parts: await parts() };
+    expect(before.lines.split(',').includes('3') && before.parts > 0, `before hiding, the entry lists ${before.lines}, the listing ${before.parts} parts`);
+    await page.click('#hide-parts');
+    await page.waitForFunction(() => !document.querySelector('#listing a.part'));
+    expect(await entryLines() === '4', `with parts hidden, the entry lists lines ${await entryLines()}`);
+    expect((await page.$eval('#entry .entry-refs', (refs) => refs.textContent)).includes('only part of a longer word hidden'),
+      'the entry does not say that lines are hidden');
+    await expectAccessible(page, 'parts of words hidden');
+    await page.click('#hide-parts');
+    await page.waitForFunction(() => document.querySelector('#listing a.part') !== null);
+    expect(await entryLines() === before.lines, `shown again, the entry lists ${await entryLines()}`);
+  },
+
   async renumbered_listing_download(browserPage) {
     const listing = outOfOrderPrimes();
     const shown = await runListing(browserPage.page, 'PRIMES.LST', listing);

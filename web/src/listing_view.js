@@ -11,7 +11,7 @@ import { isUnused } from './table_model.js';
 export const ROW_HEIGHT = 20;
 
 export function createListingView(viewport) {
-  const view = { bytes: null, data: null, marked: -1, markedEntry: 0, cameFrom: -1, match: null };
+  const view = { bytes: null, data: null, marked: -1, markedEntry: 0, cameFrom: -1, match: null, hideParts: false };
   view.list = createVirtualList(viewport, ROW_HEIGHT, (index) => drawLine(view, index));
   view.grid = createGrid(view.list, 'line');
   return view;
@@ -33,6 +33,12 @@ export function markLine(view, row, entry, cameFrom) {
   view.marked = row;
   view.markedEntry = entry;
   view.cameFrom = cameFrom;
+  redraw(view.list);
+}
+
+// Hides or shows again the uses that are only part of a longer word.
+export function setHideParts(view, hide) {
+  view.hideParts = hide;
   redraw(view.list);
 }
 
@@ -68,6 +74,7 @@ function drawLine(view, index) {
   // where names overlap, the first in this order is the link.
   const uses = usesOnRow(data, index).sort((a, b) => (b[3] - a[3]) || (b[1] - a[1]));
   for (const [column, length, entry, whole, kind] of uses) {
+    if (!whole && view.hideParts) continue;
     cuts.push({ from: start + column, to: start + column + length, entry, part: !whole, kind });
   }
   if (view.match && view.match.row === index) {

@@ -8,8 +8,8 @@ import { drawnRow } from './virtual_list.js';
 import { parseFragment, entryOfPlace } from './navigation.js';
 import { startRun, chosenStem, isListingName } from './run.js';
 import { failureMeaning, reportedFailure } from './failures.js';
-import { createListingView, showListing, markLine, setMatch } from './listing_view.js';
-import { createTableView, showTable, applyFilter, rowOfEntry, markEntry } from './table_view.js';
+import { createListingView, showListing, markLine, setMatch, setHideParts } from './listing_view.js';
+import { createTableView, showTable, applyFilter, rowOfEntry, markEntry, setEntryHideParts } from './table_view.js';
 import { createReportView, showReport } from './report_view.js';
 import { setActive } from './grid_keys.js';
 import { printTable } from './print_table.js';
@@ -387,6 +387,11 @@ document.addEventListener('drop', (event) => {
   if (event.dataTransfer.files.length > 0) run(event.dataTransfer.files[0]);
 });
 for (const id of ['filter', 'kind-filter', 'unused-filter', 'left-out-filter', 'sort']) $(id).addEventListener('input', refilter);
+// Uses that are only part of a longer word (FCB in FCB2) leave the listing's links and the entry.
+$('hide-parts').addEventListener('input', () => {
+  setHideParts(listing, $('hide-parts').checked);
+  setEntryHideParts(table, $('hide-parts').checked);
+});
 $('search').addEventListener('submit', (event) => {
   event.preventDefault();
   search(false);

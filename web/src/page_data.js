@@ -104,6 +104,16 @@ export function usesOnRow(data, row) {
   return found;
 }
 
+// The line numbers on which entry `entry` (from 1) stands as a whole name, not only as a part of a
+// longer word: the entry's list of lines less those where every use of it is a part.
+export function wholeUseLines(data, entry) {
+  const lines = new Set();
+  for (let k = 0; k < data.useCount; ++k) {
+    if (data.uses[k * 4 + 1] === entry && ((data.uses[k * 4 + 3] >> 8) & 0xff) === 1) lines.add(data.lineNumber[data.uses[k * 4]]);
+  }
+  return lines;
+}
+
 // The calls of and from the procedure of entry index `k`: whom it is called from (the calling
 // procedure's entry index, -1 outside every procedure, and the row of the call) and the entry
 // indexes it calls, each once.

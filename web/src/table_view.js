@@ -5,14 +5,14 @@ import { createVirtualList, setRowCount, redraw } from './virtual_list.js';
 import { createGrid, gridRow } from './grid_keys.js';
 import { formatFragment, placeOfEntry } from './navigation.js';
 import { tableRows, isUnused } from './table_model.js';
-import { callsOf, originOf } from './page_data.js';
+import { callsOf, originOf, wholeUseLines } from './page_data.js';
 
 export const ROW_HEIGHT = 32;
 const REFS_IN_ROW = 24;
 const REFS_IN_ENTRY = 2000;
 
 export function createTableView(viewport, entryPanel) {
-  const view = { data: null, labels: [], rows: [], marked: -1, cameFrom: -1, entryPanel, lineKnown: () => true };
+  const view = { data: null, labels: [], rows: [], marked: -1, cameFrom: -1, entryPanel, lineKnown: () => true, hideParts: false };
   view.list = createVirtualList(viewport, ROW_HEIGHT, (index) => drawRow(view, index));
   view.grid = createGrid(view.list, 'label');
   return view;
@@ -37,6 +37,12 @@ export function applyFilter(view, filter) {
 // The table's row of entry `k` (index into the labels), -1 when the filter leaves it out.
 export function rowOfEntry(view, k) {
   return view.rows.indexOf(k);
+}
+
+// Hides or shows again, in the entry's list, the lines where the label is only part of a longer word.
+export function setEntryHideParts(view, hide) {
+  view.hideParts = hide;
+  showEntry(view, view.marked);
 }
 
 export function markEntry(view, k, cameFrom) {
@@ -122,12 +128,17 @@ function showEntry(view, k) {
     label.inReport ? `; ${uses}.` : '; not in the report, since its line comes after line 9,999 of the renumbered listing.');
   const refs = document.createElement('p');
   refs.className = 'entry-refs';
-  for (const line of label.refs.subarray(0, REFS_IN_ENTRY)) {
+  const whole = view.hideParts && view.data ? wholeUseLines(view.data, k + 1) : null;
+  const lines = whole ? label.refs.filter((line) => whole.has(line)) : label.refs;
+  for (const line of lines.subarray(0, REFS_IN_ENTRY)) {
     const anchor = lineLink(view, line, k);
     anchor.tabIndex = 0;
     refs.append(anchor, ' ');
   }
-  if (label.refs.length > REFS_IN_ENTRY) refs.append(`and ${label.refs.length - REFS_IN_ENTRY} more lines (see the report).`);
+  if (lines.length > REFS_IN_ENTRY) refs.append(`and ${lines.length - REFS_IN_ENTRY} more lines (see the report).`);
+  if (whole && lines.length < label.refs.length) {
+    refs.append(`(${label.refs.length - lines.length} line${label.refs.length - lines.length === 1 ? '' : 's'} where it is only part of a longer word hidden)`);
+  }
   panel.replaceChildren(title, about, refs, ...callLists(view, k));
 }
 
