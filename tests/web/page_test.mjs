@@ -477,6 +477,23 @@ const cases = {
     expect(await entryLines() === before.lines, `shown again, the entry lists ${await entryLines()}`);
   },
 
+  async dead_and_unused_by_included_part(browserPage) {
+    const { page } = browserPage;
+    const lines = [[1, '        MOV AX,USED'], [2, 'NOTUSED DW 0'], [3, '        INCLUDE DEFS.INC'], [1, 'SPARE   DW 0'],
+      [2, 'USED    DW 0'], [3, '        INC USED']];
+    const listing = Buffer.from(`${lines.map(([number, source]) => numberedLine(number, source)).join('\r\n')}\r\n    0 Error(s) detected\r\n`, 'latin1');
+    await runListing(page, 'PARTS.LST', listing);
+    expect(await page.$$eval('#dead-list *', (all) => all.length) === 0, 'the closed list is drawn');
+    await page.click('#dead-box summary');
+    await page.waitForSelector('#dead-list h3');
+    const groups = await page.$$eval('#dead-list h3', (titles) => titles.map((title) =>
+      `${title.textContent} ${[...title.nextElementSibling.querySelectorAll('a')].map((link) => link.textContent).join()}`));
+    expect(groups.join('; ') === 'The main listing: 1 label NOTUSED; DEFS.INC: 1 label SPARE', `the list shows ${groups.join('; ')}`);
+    await expectAccessible(page, 'the unused and dead labels');
+    await follow(page, '#dead-list a', (link) => link.textContent === 'SPARE');
+    expect((await markedEntries(page)).join() === 'SPARE', `following marks ${(await markedEntries(page)).join()}`);
+  },
+
   async renumbered_listing_download(browserPage) {
     const listing = outOfOrderPrimes();
     const shown = await runListing(browserPage.page, 'PRIMES.LST', listing);

@@ -9,6 +9,7 @@ import { parseFragment, entryOfPlace } from './navigation.js';
 import { startRun, chosenStem, isListingName } from './run.js';
 import { failureMeaning, reportedFailure } from './failures.js';
 import { createListingView, showListing, markLine, setMatch, setHideParts } from './listing_view.js';
+import { showDeadList } from './dead_view.js';
 import { createTableView, showTable, applyFilter, rowOfEntry, markEntry, setEntryHideParts } from './table_view.js';
 import { createReportView, showReport } from './report_view.js';
 import { setActive } from './grid_keys.js';
@@ -159,6 +160,7 @@ function showResults(result, bytes, reportBytes, fileName, stem) {
   showReport(report, reportBytes, lineKnown);
   updateCount();
   showLeftOut(data);
+  showDeadList($('dead-box'), $('dead-list'), data);
   if (data.cutShort) notice('The listing is shown up to the first line the tool could not read.');
   $('console-box').open = false;
 }
@@ -249,6 +251,7 @@ function resetViews() {
   $('downloads').replaceChildren();
   $('notices').replaceChildren();
   $('entry').replaceChildren();
+  $('dead-list').replaceChildren();
   $('xref').hidden = true;
   $('filter').value = '';
   shown.data = shown.rows = shown.bytes = shown.place = null;
@@ -387,6 +390,7 @@ document.addEventListener('drop', (event) => {
   if (event.dataTransfer.files.length > 0) run(event.dataTransfer.files[0]);
 });
 for (const id of ['filter', 'kind-filter', 'unused-filter', 'left-out-filter', 'sort']) $(id).addEventListener('input', refilter);
+$('dead-box').addEventListener('toggle', () => showDeadList($('dead-box'), $('dead-list'), shown.data));
 // Uses that are only part of a longer word (FCB in FCB2) leave the listing's links and the entry.
 $('hide-parts').addEventListener('input', () => {
   setHideParts(listing, $('hide-parts').checked);

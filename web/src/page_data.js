@@ -140,13 +140,7 @@ function procedureOfEntry(data, k) {
 // included part: "DEFS.INC line 118", "line 118 of a part numbered anew" (no INCLUDE line before
 // it), or "line 118"; null for a row as it was.
 export function originOf(data, row) {
-  let low = 0;
-  let high = data.origins.length / 3;
-  while (low < high) {
-    const middle = (low + high) >> 1;
-    if (data.origins[middle * 3] < row) low = middle + 1;
-    else high = middle;
-  }
+  const low = firstOriginFrom(data, row);
   if (low * 3 >= data.origins.length || data.origins[low * 3] !== row) return null;
   const number = data.origins[low * 3 + 1];
   const part = data.origins[low * 3 + 2];
@@ -154,4 +148,16 @@ export function originOf(data, row) {
   const line = `line ${number.toLocaleString('en-US')}`;
   if (part === 0) return line;
   return data.parts[part] ? `${data.parts[part]} ${line}` : `${line} of a part numbered anew`;
+}
+
+// The index of the first origin (rows of three fields, in row order) of row `row` or after it.
+export function firstOriginFrom(data, row) {
+  let low = 0;
+  let high = data.origins.length / 3;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (data.origins[middle * 3] < row) low = middle + 1;
+    else high = middle;
+  }
+  return low;
 }
