@@ -494,6 +494,28 @@ const cases = {
     expect((await markedEntries(page)).join() === 'SPARE', `following marks ${(await markedEntries(page)).join()}`);
   },
 
+  async call_tree_both_ways(browserPage) {
+    const { page } = browserPage;
+    await runListing(page, 'PRIMES.LST', primes);
+    await page.evaluate(() => { location.hash = '#label=PRINT_PRIMES'; });
+    await page.waitForSelector('#entry .call-tree');
+    expect(await page.$$eval('#entry .call-tree li li', (items) => items.length) === 0, 'the tree is drawn before it is expanded');
+    const step = async (name, direction) => {
+      await page.focus(`#entry .call-tree button[aria-label="${direction} of ${name}"]`);
+      await page.keyboard.press('Enter');
+      await page.waitForSelector(`#entry .call-tree button[aria-label="${direction} of ${name}"][aria-expanded="true"]`);
+      return page.$$eval(`#entry .call-tree button[aria-label="${direction} of ${name}"] ~ ul > li > a`,
+        (links) => links.map((link) => link.textContent).join());
+    };
+    const callers = await step('PRINT_PRIMES', 'callers');
+    expect(callers === 'MAIN', `PRINT_PRIMES is called from ${callers}`);
+    const callees = await step('PRINT_PRIMES', 'callees');
+    expect(callees === 'NOTE_GAP,PRINT_NUMBER,NEW_LINE', `PRINT_PRIMES calls ${callees}`);
+    await expectAccessible(page, 'the call tree');
+    await follow(page, '#entry .call-tree a', (link) => link.textContent === 'MAIN');
+    expect((await markedEntries(page)).join() === 'MAIN', `following marks ${(await markedEntries(page)).join()}`);
+  },
+
   async renumbered_listing_download(browserPage) {
     const listing = outOfOrderPrimes();
     const shown = await runListing(browserPage.page, 'PRIMES.LST', listing);

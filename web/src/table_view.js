@@ -6,6 +6,7 @@ import { createGrid, gridRow } from './grid_keys.js';
 import { formatFragment, placeOfEntry } from './navigation.js';
 import { tableRows, isUnused } from './table_model.js';
 import { callsOf, originOf, wholeUseLines } from './page_data.js';
+import { callTree } from './call_tree_view.js';
 
 export const ROW_HEIGHT = 32;
 const REFS_IN_ROW = 24;
@@ -163,6 +164,7 @@ function callLists(view, k) {
     for (const callee of calls) to.append(entryLink(view, callee), ' ');
     lists.push(to);
   }
+  lists.push(...callTree(view.data, k));
   if (view.labels[k].dead) {
     const dead = document.createElement('p');
     dead.textContent = 'Dead code: only code that is itself dead names it.';
