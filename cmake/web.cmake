@@ -15,7 +15,7 @@ set_target_properties(morvane_web_module PROPERTIES OUTPUT_NAME morvane-page
 target_link_options(morvane_web_module PRIVATE
   -sNODERAWFS=0 -sEXIT_RUNTIME=0 -sSINGLE_FILE=0 -sFORCE_FILESYSTEM=1 -sMODULARIZE=1 -sEXPORT_NAME=createMorvane
   -sINVOKE_RUN=0 -sENVIRONMENT=worker -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString,HEAPU8
-  -sEXPORTED_FUNCTIONS=_main,_fflush,_morvane_page_data,_morvane_page_data_size,_morvane_label_table_json,_morvane_find_uses,_morvane_cross_reference_json,_morvane_cross_reference_csv)
+  -sEXPORTED_FUNCTIONS=_main,_fflush,_morvane_page_data,_morvane_page_data_size,_morvane_label_table_json,_morvane_find_uses,_morvane_cross_reference_json,_morvane_cross_reference_csv,_morvane_keep_as_older,_morvane_comparison_json)
 
 # The page's folder, made by web/build.mjs: the page's ES modules bundled by esbuild (from the
 # lockfile: npm ci), the worker script made of the module and web/worker.js, and the static files.

@@ -3,13 +3,16 @@
 // files the run left and its page data go back whole, as transferred buffers. Whatever fails
 // after the run, the files it wrote still go back, with what could not be made said. Asked for
 // the cross reference as JSON and CSV (`exports`), it gives those alone after its run: they take
-// longer than the run itself on a large listing, so the page makes them only when asked.
+// longer than the run itself on a large listing, so the page makes them only when asked. Given an
+// older version of the listing (`older`), it runs that first, in a folder of its own, and gives
+// the comparison of the two versions alone.
 /* global createMorvane, morvaneWasm */
 const wasmBinary = () => Uint8Array.from(atob(morvaneWasm), (c) => c.charCodeAt(0));
 const message = (error) => String((error && error.message) || error);
 
 self.onmessage = async (event) => {
-  const { stem, bytes, exports: wanted } = event.data;
+  const { stem, bytes, older } = event.data;
+  const wanted = event.data.exports || older;
   let tool;
   try {
     tool = await createMorvane({
@@ -18,6 +21,7 @@ self.onmessage = async (event) => {
         if (byte !== null) self.postMessage({ type: 'console', byte });
       }, null)],
     });
+    if (older) keepOlder(tool, older);
     tool.FS.mkdir('/run');
     tool.FS.chdir('/run');
     tool.FS.writeFile(`${stem}.LST`, bytes);
@@ -53,7 +57,15 @@ self.onmessage = async (event) => {
   }
   // The whole cross reference as JSON and CSV, for downloads of their own.
   const exports = [];
-  if (status === 0 && wanted) {
+  if (status === 0 && older) {
+    try {
+      tool._morvane_find_uses();
+      const at = tool._morvane_comparison_json();
+      exports.push({ kind: 'comparison', bytes: tool.HEAPU8.slice(at, tool.HEAPU8.indexOf(0, at)) });
+    } catch (error) {
+      problems.push(`the versions could not be compared (${message(error)})`);
+    }
+  } else if (status === 0 && wanted) {
     try {
       tool._morvane_find_uses();
       for (const [kind, exported] of [['json', tool._morvane_cross_reference_json], ['csv', tool._morvane_cross_reference_csv]]) {
@@ -68,3 +80,14 @@ self.onmessage = async (event) => {
   if (data) transfer.push(data);
   self.postMessage({ type: 'done', status, files, data, exports, problems }, transfer);
 };
+
+// Runs the tool on the older version and keeps its analysis as the comparison's older side.
+function keepOlder(tool, { stem, bytes }) {
+  tool.FS.mkdir('/older');
+  tool.FS.chdir('/older');
+  tool.FS.writeFile(`${stem}.LST`, bytes);
+  if (tool.callMain([stem]) !== 0) throw new Error('the older listing gives no cross reference');
+  tool._fflush(0);
+  tool._morvane_find_uses();
+  tool._morvane_keep_as_older();
+}

@@ -516,6 +516,39 @@ const cases = {
     expect((await markedEntries(page)).join() === 'MAIN', `following marks ${(await markedEntries(page)).join()}`);
   },
 
+  async two_versions_compared(browserPage) {
+    const { page } = browserPage;
+    // PRIMES.LST with `extra` lines after line `after`, numbered as it is: the tool renumbers it.
+    const withLines = (after, extra) => {
+      const lines = primes.toString('latin1').split('\r\n');
+      const at = lines.findIndex((line) => line.slice(18, 22).trim() === String(after));
+      lines.splice(at + 1, 0, ...extra.map((source) => numberedLine(after, source)));
+      return Buffer.from(lines.join('\r\n'), 'latin1');
+    };
+    const compare = async (older, newer) => {
+      await runListing(page, 'PRIMES.LST', newer);
+      const file = path.join(fs.mkdtempSync(path.join(scratch, 'older-')), 'OLD.LST');
+      fs.writeFileSync(file, older);
+      await (await page.$('#older-file')).uploadFile(file);
+      await page.waitForSelector('body[data-state="compared"]', { timeout: 60000 });
+      return page.$eval('#compare', (panel) => ({
+        summary: panel.querySelector('.compare-summary').textContent,
+        labels: [...panel.querySelectorAll('li')].map((item) => `${item.firstChild.textContent} ${item.dataset.change}`),
+        added: [...panel.querySelectorAll('.use-added')].map((row) => row.textContent),
+        removed: panel.querySelectorAll('.use-removed').length,
+      }));
+    };
+    const shifted = await compare(primes, withLines(20, ['; one more line', '; and another']));
+    expect(shifted.summary === 'No label changed.' && shifted.labels.length === 0, `a shifted listing shows ${JSON.stringify(shifted)}`);
+    await expectAccessible(page, 'no change between two versions');
+    const called = await compare(primes, withLines(103, ['                CALL    NEW_LINE']));
+    expect(called.summary === '1 label changed: 1 uses changed.' && called.labels.join() === 'NEW_LINE uses' &&
+      called.added.length === 1 && called.added[0].includes('CALL') && called.removed === 0, `one added CALL shows ${JSON.stringify(called)}`);
+    await expectAccessible(page, 'a changed use');
+    await follow(page, '#compare a', (link) => link.textContent === 'NEW_LINE');
+    expect((await markedEntries(page)).join() === 'NEW_LINE', `following marks ${(await markedEntries(page)).join()}`);
+  },
+
   async renumbered_listing_download(browserPage) {
     const listing = outOfOrderPrimes();
     const shown = await runListing(browserPage.page, 'PRIMES.LST', listing);

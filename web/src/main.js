@@ -10,6 +10,8 @@ import { startRun, chosenStem, isListingName } from './run.js';
 import { failureMeaning, reportedFailure } from './failures.js';
 import { createListingView, showListing, markLine, setMatch, setHideParts } from './listing_view.js';
 import { showDeadList } from './dead_view.js';
+import { readComparison } from './compare_model.js';
+import { showComparison } from './compare_view.js';
 import { createTableView, showTable, applyFilter, rowOfEntry, markEntry, setEntryHideParts } from './table_view.js';
 import { createReportView, showReport } from './report_view.js';
 import { setActive } from './grid_keys.js';
@@ -85,6 +87,22 @@ function offerExport(fileName, original, name, kind) {
   $('downloads').append(button);
 }
 
+// Compares the listing shown, as the newer version, with an older one, in a run of its own.
+function compareWithOlder(file) {
+  const newer = shown.newer;
+  if (!newer) return;
+  setState('comparing');
+  file.arrayBuffer().then((buffer) => {
+    startRun(workerSource, newer.fileName, newer.bytes, () => {}, (result) => {
+      const exported = result.type === 'done' && (result.exports || []).find((made) => made.kind === 'comparison');
+      const comparison = exported && readComparison(exported.bytes);
+      if (comparison) showComparison($('compare'), comparison, file.name);
+      else notice(`${file.name} could not be compared: ${result.message || result.problems?.join('; ') || 'no comparison was made'}.`);
+      setState('compared');
+    }, false, { fileName: file.name, bytes: new Uint8Array(buffer) });
+  });
+}
+
 function notice(text, kind = 'warning') {
   const element = document.createElement('p');
   element.className = `notice ${kind}`;
@@ -113,6 +131,8 @@ function finish(result, original, fileName) {
   if (renumbered) offerDownload(fileName, listingFile.bytes, `Download renumbered ${fileName}`);
   if (result.status === 0 && reportFile) {
     for (const kind of ['json', 'csv']) offerExport(fileName, original, `${stem}.${kind}`, kind);
+    shown.newer = { fileName, bytes: original };
+    $('compare-pick').hidden = false;
   }
   const statusText = result.status === null ? 'The run stopped' : `Exit status ${result.status}`;
   $('run-status').textContent = statusText + (renumbered ? ', listing renumbered' : '');
@@ -252,6 +272,9 @@ function resetViews() {
   $('notices').replaceChildren();
   $('entry').replaceChildren();
   $('dead-list').replaceChildren();
+  $('compare-pick').hidden = $('compare').hidden = true;
+  $('compare').replaceChildren();
+  shown.newer = null;
   $('xref').hidden = true;
   $('filter').value = '';
   shown.data = shown.rows = shown.bytes = shown.place = null;
@@ -372,6 +395,11 @@ document.querySelector('.skip-link').addEventListener('click', (event) => {
   event.preventDefault();
   showTab('table');
   $('labels').focus();
+});
+$('compare-choose').addEventListener('click', () => $('older-file').click());
+$('older-file').addEventListener('change', () => {
+  if ($('older-file').files.length > 0) compareWithOlder($('older-file').files[0]);
+  $('older-file').value = '';
 });
 $('file').addEventListener('change', () => {
   if ($('file').files.length > 0) run($('file').files[0]);

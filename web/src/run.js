@@ -18,8 +18,9 @@ export function isListingName(fileName) {
 }
 
 // Starts the run; `onConsole(byte)` for each console byte, `onEnd(result)` once. With `exports`
-// the run gives the cross reference as JSON and CSV in place of the page's data.
-export function startRun(workerSource, fileName, bytes, onConsole, onEnd, exports = false) {
+// the run gives the cross reference as JSON and CSV in place of the page's data; with `older`
+// ({ fileName, bytes }, an older version of the listing) the comparison of the two.
+export function startRun(workerSource, fileName, bytes, onConsole, onEnd, exports = false, older = null) {
   const worker = new Worker(workerSource);
   worker.onmessage = (event) => {
     const message = event.data;
@@ -36,6 +37,8 @@ export function startRun(workerSource, fileName, bytes, onConsole, onEnd, export
     onEnd({ type: 'crash', message: event.message || 'the worker stopped' });
   };
   const copy = bytes.slice();
-  worker.postMessage({ stem: toolStem(fileName), bytes: copy, exports }, [copy.buffer]);
+  const olderCopy = older && { stem: toolStem(older.fileName), bytes: older.bytes.slice() };
+  worker.postMessage({ stem: toolStem(fileName), bytes: copy, exports, older: olderCopy },
+    olderCopy ? [copy.buffer, olderCopy.bytes.buffer] : [copy.buffer]);
   return worker;
 }
