@@ -542,7 +542,7 @@ const cases = {
     expect(shifted.summary === 'No label changed.' && shifted.labels.length === 0, `a shifted listing shows ${JSON.stringify(shifted)}`);
     await expectAccessible(page, 'no change between two versions');
     const called = await compare(primes, withLines(103, ['                CALL    NEW_LINE']));
-    expect(called.summary === '1 label changed: 1 uses changed.' && called.labels.join() === 'NEW_LINE uses' &&
+    expect(called.summary === '1 label changed: 1 used differently.' && called.labels.join() === 'NEW_LINE uses' &&
       called.added.length === 1 && called.added[0].includes('CALL') && called.removed === 0, `one added CALL shows ${JSON.stringify(called)}`);
     await expectAccessible(page, 'a changed use');
     await follow(page, '#compare a', (link) => link.textContent === 'NEW_LINE');

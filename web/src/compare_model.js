@@ -11,13 +11,16 @@ export function readComparison(bytes) {
 }
 
 const CHANGES = { added: 'added', removed: 'removed', kind: 'kind changed', uses: 'uses changed' };
+// How the summary counts each change: the same words after 1 and after 2.
+const COUNTED = { added: 'added', removed: 'removed', kind: 'of another kind', uses: 'used differently' };
 
-// "2 labels added, 1 removed" and so on, or "No label changed."
+// "5 labels changed: 2 added, 1 removed, 1 of another kind, 1 used differently.", or "No label
+// changed."
 export function comparisonSummary(labels) {
   if (labels.length === 0) return 'No label changed.';
   const counts = new Map();
   for (const { change } of labels) counts.set(change, (counts.get(change) || 0) + 1);
-  const parts = Object.keys(CHANGES).filter((change) => counts.has(change)).map((change) => `${counts.get(change)} ${CHANGES[change]}`);
+  const parts = Object.keys(CHANGES).filter((change) => counts.has(change)).map((change) => `${counts.get(change)} ${COUNTED[change]}`);
   return `${labels.length} label${labels.length === 1 ? '' : 's'} changed: ${parts.join(', ')}.`;
 }
 

@@ -14,9 +14,9 @@ test('a comparison is read from its JSON, anything else is none', () => {
 test('the summary counts each change, in a fixed order', () => {
   const cases = [
     [[], 'No label changed.'],
-    [[{ change: 'uses' }], '1 label changed: 1 uses changed.'],
+    [[{ change: 'uses' }], '1 label changed: 1 used differently.'],
     [[{ change: 'removed' }, { change: 'added' }, { change: 'uses' }, { change: 'added' }, { change: 'kind' }],
-      '5 labels changed: 2 added, 1 removed, 1 kind changed, 1 uses changed.'],
+      '5 labels changed: 2 added, 1 removed, 1 of another kind, 1 used differently.'],
   ];
   for (const [labels, summary] of cases) assert.equal(comparisonSummary(labels), summary);
 });
