@@ -1,7 +1,7 @@
 # cmake -DINPUT=CHANGELOG.md -DOUTPUT=changelog -DFORMAT=debian|rpm -DPACKAGE=name
 #       -DMAINTAINER="Name <mail>" -P package_changelog.cmake
 # Writes the released versions of CHANGELOG.md as a package's change log, Debian's or the body of
-# an RPM spec's %changelog: a section "## VERSION (YYYY-MM-DD)" becomes the entry of VERSION,
+# the RPM's %changelog: a section "## VERSION (YYYY-MM-DD)" becomes the entry of VERSION,
 # its "- " items the entry's items. A version still being made, "## VERSION (unreleased)", is an
 # entry dated when the change log is made (SOURCE_DATE_EPOCH where it is set), in Debian's
 # UNRELEASED distribution; an "Unreleased" section with no version is in no package yet and is
@@ -127,7 +127,7 @@ foreach(line IN LISTS lines)
 endforeach()
 string(APPEND output "${trailer}")
 string(REGEX REPLACE "\n\n$" "\n" output "${output}")
-# rpmbuild expands macros in the spec's change log too: a "%" stands for itself doubled.
+# rpmbuild expands macros in the RPM's change log too: a "%" stands for itself doubled.
 if(FORMAT STREQUAL "rpm")
   string(REPLACE "%" "%%" output "${output}")
 endif()

@@ -18,7 +18,7 @@ if(NOT WIN32)
   set(doc_dir ${PROJECT_BINARY_DIR}/doc)
   morvane_gzip(${PROJECT_SOURCE_DIR}/doc/morvane.1 ${doc_dir}/morvane.1.gz)
   set(maintainer "Morvane developers <morvane@example.org>")
-  # CHANGELOG.md as Debian's change log, and as the RPM spec's (rpm-changelog).
+  # CHANGELOG.md as Debian's change log, and as the RPM's (rpm-changelog).
   foreach(format debian rpm)
     set(changelog ${doc_dir}/changelog)
     if(format STREQUAL "rpm")

@@ -55,7 +55,7 @@ test "$(query -qpd "$package")" = "$(printf '%s\n' "$doc/README.md" "$doc/exampl
 test "$(query -qpL "$package")" = /usr/share/licenses/morvane/LICENSE ||
   fail "licence: $(query -qpL "$package")"
 
-# The spec's change log holds every release of CHANGELOG.md, the package's own version first.
+# The RPM's change log holds every release of CHANGELOG.md, the package's own version first.
 releases=$(sed -n 's/^## \([0-9][^ ]*\) (.*)$/\1-1/p' "$source_dir/CHANGELOG.md")
 logged=$(query -qp --changelog "$package" | sed -n 's/^\* .* - \([^ ]*\)$/\1/p')
 [[ $logged == "$releases" ]] ||
