@@ -4,7 +4,6 @@
 #include "analysis/json_writing.h"
 #include "analysis/version_compare.h"
 #include "listing/scanner.h"
-#include "text/json_bytes.h"
 
 #include <string>
 
@@ -36,12 +35,9 @@ Text analysed_labels_json(const UsesTable &table) {
       json += ", ";
     json += '{';
     append_label_fields(json, label);
-    append_json_key(json, "index");
-    append_json_number(json, label.line_index);
-    append_json_key(json, "in_report");
-    append_json_flag(json, label.in_report);
-    append_json_key(json, "name_entry");
-    append_json_number(json, label.name_entry);
+    append_number_field(json, "index", label.line_index);
+    append_flag_field(json, "in_report", label.in_report);
+    append_number_field(json, "name_entry", label.name_entry);
     json += '}';
   }
   json += "]}";
@@ -56,12 +52,9 @@ Text line_origins_json(const UsesTable &table) {
     if (&part != &table.parts.front())
       json += ", ";
     json += '{';
-    append_json_key(json, "name", true);
-    append_json_bytes(json, part.name);
-    append_json_key(json, "first_line");
-    append_json_number(json, part.first_line);
-    append_json_key(json, "parent");
-    append_json_number(json, part.parent);
+    append_bytes_field(json, "name", part.name, true);
+    append_number_field(json, "first_line", part.first_line);
+    append_number_field(json, "parent", part.parent);
     json += '}';
   }
   json += ']';

@@ -54,16 +54,11 @@ void append_label_json(Text &json, const ListingAnalysis &analysis, const UsesOf
   const LineFacts facts = facts_of_line(table, label.line_index);
   json += '{';
   append_label_fields(json, label);
-  append_json_key(json, "original_line");
-  append_json_number(json, facts.original_number);
-  append_json_key(json, "part");
-  append_json_bytes(json, facts.part);
-  append_json_key(json, "in_report");
-  append_json_flag(json, label.in_report);
-  append_json_key(json, "unused");
-  append_json_flag(json, analysis.dead.unused[k]);
-  append_json_key(json, "dead");
-  append_json_flag(json, analysis.dead.dead[k]);
+  append_number_field(json, "original_line", facts.original_number);
+  append_bytes_field(json, "part", facts.part);
+  append_flag_field(json, "in_report", label.in_report);
+  append_flag_field(json, "unused", analysis.dead.unused[k]);
+  append_flag_field(json, "dead", analysis.dead.dead[k]);
   append_json_key(json, "uses");
   json += '[';
   const std::size_t name = index_of(label.name_entry);
@@ -72,16 +67,11 @@ void append_label_json(Text &json, const ListingAnalysis &analysis, const UsesOf
       json += ", ";
     const Use &use = table.uses[grouped.uses[u]];
     json += '{';
-    append_json_key(json, "line", true);
-    append_json_number(json, facts_of_line(table, use.line_index).number);
-    append_json_key(json, "kind");
-    append_json_bytes(json, use_kind_name(use.kind));
-    append_json_key(json, "whole");
-    append_json_flag(json, use.whole);
-    append_json_key(json, "in_report");
-    append_json_flag(json, use.in_report);
-    append_json_key(json, "column");
-    append_json_number(json, use.column + 1);
+    append_number_field(json, "line", facts_of_line(table, use.line_index).number, true);
+    append_bytes_field(json, "kind", use_kind_name(use.kind));
+    append_flag_field(json, "whole", use.whole);
+    append_flag_field(json, "in_report", use.in_report);
+    append_number_field(json, "column", use.column + 1);
     json += '}';
   }
   json += "]}";
@@ -126,10 +116,8 @@ void append_procedure_json(Text &json, const ListingAnalysis &analysis, std::uin
     }
   }
   json += '{';
-  append_json_key(json, "name", true);
-  append_json_bytes(json, procedure_name(analysis, procedure));
-  append_json_key(json, "line");
-  append_json_number(json, table.labels[index_of(named.entry)].line_number);
+  append_bytes_field(json, "name", procedure_name(analysis, procedure), true);
+  append_number_field(json, "line", table.labels[index_of(named.entry)].line_number);
   append_json_key(json, "end");
   append_json_number(
       json, named.end_entry == 0 ? 0 : table.labels[index_of(named.end_entry)].line_number);
@@ -143,10 +131,8 @@ void append_procedure_json(Text &json, const ListingAnalysis &analysis, std::uin
     if (call != calls_in.front())
       json += ", ";
     json += '{';
-    append_json_key(json, "name", true);
-    append_json_bytes(json, procedure_name(analysis, call->caller));
-    append_json_key(json, "line");
-    append_json_number(json, facts_of_line(table, call->line_index).number);
+    append_bytes_field(json, "name", procedure_name(analysis, call->caller), true);
+    append_number_field(json, "line", facts_of_line(table, call->line_index).number);
     json += '}';
   }
   json += "]}";
@@ -179,19 +165,15 @@ void append_csv_flag(Text &csv, bool value) {
 } // namespace
 
 void append_label_fields(Text &json, const AnalysedLabel &label) {
-  append_json_key(json, "name", true);
-  append_json_bytes(json, label.name);
-  append_json_key(json, "kind");
-  append_json_bytes(json, kind_text(label.kind));
-  append_json_key(json, "line");
-  append_json_number(json, label.line_number);
+  append_bytes_field(json, "name", label.name, true);
+  append_bytes_field(json, "kind", kind_text(label.kind));
+  append_number_field(json, "line", label.line_number);
 }
 
 Text cross_reference_json(const ListingAnalysis &analysis, std::string_view listing) {
   const UsesOfNames grouped = group_uses(analysis.uses);
   Text json = "{";
-  append_json_key(json, "listing", true);
-  append_json_bytes(json, listing);
+  append_bytes_field(json, "listing", listing, true);
   append_json_key(json, "labels");
   json += '[';
   for (std::size_t k = 0; k < analysis.uses.labels.size(); ++k) {

@@ -1,5 +1,7 @@
 #include "analysis/json_writing.h"
 
+#include "text/json_bytes.h"
+
 #include <array>
 #include <charconv>
 
@@ -22,6 +24,21 @@ void append_json_key(Text &json, std::string_view name, bool first) {
   json += '"';
   json += name;
   json += "\": ";
+}
+
+void append_number_field(Text &json, std::string_view name, std::int64_t value, bool first) {
+  append_json_key(json, name, first);
+  append_json_number(json, value);
+}
+
+void append_flag_field(Text &json, std::string_view name, bool value, bool first) {
+  append_json_key(json, name, first);
+  append_json_flag(json, value);
+}
+
+void append_bytes_field(Text &json, std::string_view name, std::string_view bytes, bool first) {
+  append_json_key(json, name, first);
+  append_json_bytes(json, bytes);
 }
 
 } // namespace morvane

@@ -3,7 +3,6 @@
 #include "analysis/json_writing.h"
 #include "analysis/searched_lines.h"
 #include "listing/scanner.h"
-#include "text/json_bytes.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -95,14 +94,10 @@ void append_uses(Text &json, const std::vector<UseKey> &uses) {
     if (&use != &uses.front())
       json += ", ";
     json += '{';
-    append_json_key(json, "line", true);
-    append_json_number(json, use.line);
-    append_json_key(json, "kind");
-    append_json_bytes(json, use_kind_name(use.kind));
-    append_json_key(json, "whole");
-    append_json_flag(json, use.whole);
-    append_json_key(json, "text");
-    append_json_bytes(json, use.text);
+    append_number_field(json, "line", use.line, true);
+    append_bytes_field(json, "kind", use_kind_name(use.kind));
+    append_flag_field(json, "whole", use.whole);
+    append_bytes_field(json, "text", use.text);
     json += '}';
   }
   json += ']';
@@ -166,23 +161,17 @@ std::vector<LabelDifference> compare_versions(const VersionKeys &older, const Ve
 Text comparison_json(const VersionKeys &older, const VersionKeys &newer,
                      const std::vector<LabelDifference> &differences) {
   Text json = "{";
-  append_json_key(json, "older", true);
-  append_json_bytes(json, older.listing);
-  append_json_key(json, "newer");
-  append_json_bytes(json, newer.listing);
+  append_bytes_field(json, "older", older.listing, true);
+  append_bytes_field(json, "newer", newer.listing);
   append_json_key(json, "labels");
   json += '[';
   for (const LabelDifference &difference : differences) {
     json += &difference == &differences.front() ? "\n" : ",\n";
     json += '{';
-    append_json_key(json, "name", true);
-    append_json_bytes(json, difference.name);
-    append_json_key(json, "change");
-    append_json_bytes(json, change_name(difference.change));
-    append_json_key(json, "older_kind");
-    append_json_bytes(json, kind_text(difference.older_kind));
-    append_json_key(json, "kind");
-    append_json_bytes(json, kind_text(difference.newer_kind));
+    append_bytes_field(json, "name", difference.name, true);
+    append_bytes_field(json, "change", change_name(difference.change));
+    append_bytes_field(json, "older_kind", kind_text(difference.older_kind));
+    append_bytes_field(json, "kind", kind_text(difference.newer_kind));
     append_json_key(json, "uses_added");
     append_uses(json, difference.uses_added);
     append_json_key(json, "uses_removed");
